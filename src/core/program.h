@@ -1,0 +1,14 @@
+// Start-up, the batch run and the exit handler.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The whole program; never returns.
+[[noreturn]] void RunProgram();
+// Ends the program through the exit handler.
+[[noreturn]] void Halt(int exitCode);
+bool HasSwitch(std::string_view letters, bool numeric);
+// The default line number from the program's path.
+int LineNumberFromPath(std::string_view programPath);
+std::string BasePathFromProgramPath(std::string_view programPath);

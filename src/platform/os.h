@@ -1,0 +1,127 @@
+// The one seam between the system and the host operating system. Everything
+// above it speaks DOS: DOS paths, DOS error codes, open-mode bytes. The real
+// implementation maps that onto Linux; tests install a fake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace os {
+
+// DOS error codes the system distinguishes.
+enum DosError : int {
+  kOk = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kLockViolation = 33,
+  kReadError = 100,
+  kWriteError = 101,
+};
+
+// DOS open-mode bytes (access in the low bits, sharing in bits 4 to 6).
+enum OpenMode : uint8_t {
+  kModeCompatibility = 2,     // read/write, compatibility sharing
+  kModeReadOnlyDenyNone = 64, // read-only, deny-none
+  kModeDenyNone = 66,         // read/write, deny-none
+};
+
+struct ClockReading {
+  int year = 0;      // four digits
+  int month = 0;     // 1..12
+  int day = 0;       // 1..31
+  int dayOfWeek = 0; // 0 = Sunday
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+  int64_t unixSeconds = 0; // seconds since 1970 of the same moment
+};
+
+struct DirEntry {
+  std::string name; // host name as found on disk
+  bool isDirectory = false;
+  uint64_t size = 0;
+};
+
+// A key as the BIOS enhanced keyboard read returns it.
+struct KeyPress {
+  uint8_t character = 0;
+  uint8_t scan = 0;
+};
+
+// One cell of the PC text screen.
+struct Cell {
+  uint8_t character = ' ';
+  uint8_t attribute = 7;
+};
+
+class Os {
+ public:
+  virtual ~Os() = default;
+
+  // Files. Every call returns 0 or a DOS error code. Handles are small
+  // positive integers. `create` truncates an existing file or makes a new one;
+  // otherwise the file must exist.
+  virtual int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) = 0;
+  virtual int Close(int handle) = 0;
+  // A short read is not an error here; `got` tells how much arrived.
+  virtual int Read(int handle, void* buffer, size_t length, size_t* got) = 0;
+  virtual int Write(int handle, const void* buffer, size_t length) = 0;
+  virtual int Seek(int handle, uint64_t position) = 0;
+  virtual int Tell(int handle, uint64_t* position) = 0;
+  virtual int Size(int handle, uint64_t* size) = 0;
+  virtual int Truncate(int handle, uint64_t size) = 0;
+  virtual int Sync(int handle) = 0;
+  // One attempt; retries are the caller's.
+  virtual int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) = 0;
+  virtual uint8_t ModeOf(int handle) = 0;
+
+  virtual int Delete(std::string_view dosPath) = 0;
+  virtual int Rename(std::string_view from, std::string_view to) = 0;
+  virtual int MakeDirectory(std::string_view dosPath) = 0;
+  // Directory search for one path (files and directories alike).
+  virtual bool Find(std::string_view dosPath, DirEntry* entry) = 0;
+  // Entries of a directory, without "." and "..".
+  virtual int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries) = 0;
+  // Free and total bytes of the drive or directory the path lies on.
+  virtual bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) = 0;
+  // The host path a DOS path maps to; empty when it cannot be mapped.
+  virtual std::string HostPath(std::string_view dosPath) = 0;
+
+  // Process.
+  virtual std::string GetEnv(std::string_view name) = 0;
+  virtual std::string ProgramPath() = 0; // absolute, links not resolved
+  virtual const std::vector<std::string>& Arguments() = 0;
+  virtual void* AllocateBlock(size_t size) = 0; // nullptr when refused
+  virtual void FreeBlock(void* block) = 0;
+  [[noreturn]] virtual void Exit(int code) = 0;
+
+  // Clock.
+  virtual ClockReading Now() = 0;
+  virtual void SleepMilliseconds(int ms) = 0;
+
+  // Console. Plain output is UTF-8 for a pipe or a file; the screen is the
+  // PC cell buffer, presented on a terminal.
+  virtual bool OutputIsTerminal() = 0;
+  virtual bool InputIsTerminal() = 0;
+  virtual void WritePlain(std::string_view utf8) = 0;
+  virtual int TerminalRows() = 0;
+  virtual void PresentScreen(const Cell* cells, int rows, int cursorRow, int cursorColumn,
+                             int cursorShape) = 0;
+  virtual bool KeyWaiting() = 0;
+  virtual KeyPress ReadKey() = 0;
+  virtual void Sound(int hertz, int milliseconds) = 0;
+};
+
+// The process-wide operating system. The real one unless a test installed another.
+Os& Current();
+void Install(Os* os); // nullptr restores the real one
+Os& Real();
+
+// Set once from main before anything else.
+void SetCommandLine(int argc, char** argv);
+
+}  // namespace os

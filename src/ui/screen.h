@@ -1,0 +1,61 @@
+// The PC colour text screen as a cell buffer, and the drawing, window and
+// input primitives every screen is built from. Coordinates are 0-based except
+// for DrawBox.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/os.h"
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenMaxRows = 50;
+
+// 80 x 50 cells; row r, column c is cell r * 80 + c.
+extern os::Cell Screen[kScreenColumns * kScreenMaxRows];
+int ScreenRows();  // 25, or 50 with TallScreen
+
+struct KeyEvent {
+  uint8_t character = 0;
+  uint8_t scan = 0;
+  uint8_t code = 0;
+};
+
+// Encoded texts of the screens (box texts and pictures), by index; each ends in byte 28.
+std::string_view ScreenText(int index);
+
+void ClearScreen(uint8_t attribute);
+void DrawBox(int textIndex, int x, int y, int width, int height);  // 1-based x, y
+void DrawBoxText(std::string_view text, int x, int y, int width, int height);
+void DrawPicture(int textIndex, int column, int row);
+void DrawPictureText(std::string_view picture, int column, int row);
+void WriteChars(std::string_view text, int column, int row);
+void WriteField(std::string_view text, int column, int row, int width);
+void WriteColours(std::string_view colours, int column, int row);
+void WriteColoursPadded(std::string_view colours, int column, int row, int width);
+void PaintBar(int column, int row, int width, uint8_t attribute);
+void SaveArea(int column, int row, int width, int height);
+void RestoreArea();
+void SetCursorShape(int n);
+void PlaceCursor(int column, int row);
+KeyEvent ReadKeyEvent();
+bool PollKey();
+void EditStep(std::string& text, int maxLength, int column, int row, int& cursor, KeyEvent& key,
+              uint8_t& flags);
+void ShowFieldText(std::string_view text, int column, int row, int maxLength);
+extern int MenuStepDirection;  // set by Up and Down in EditStep
+
+bool ToggleBit(uint8_t* bits, int n);
+std::string GetStringElement(const uint8_t* array, int i, int size);
+void SetStringElement(uint8_t* array, int i, int size, std::string_view text);
+
+// Shows the cell buffer on the terminal (nothing without one).
+void PresentScreen();
+
+// The batch report window: text written at the window's cursor, scrolling
+// inside columns left..right and rows top..bottom (1-based, inclusive).
+void SetOutputWindow(int left, int top, int right, int bottom);
+void ConsoleWrite(std::string_view cp437);  // "\n" starts a new line
+void ConsoleSetAttribute(uint8_t attribute);
+void ConsoleClear();  // clears the window, cursor to its top left

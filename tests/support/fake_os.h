@@ -1,0 +1,107 @@
+// The operating system for unit tests: real files below a fresh temporary
+// directory (drive C: maps to it), with a settable clock and environment,
+// captured console output, scripted keys, no real sleeping, and faults that
+// can be injected into the n-th read or write.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os.h"
+
+class FakeOs : public os::Os {
+ public:
+  FakeOs();
+  ~FakeOs() override;  // removes the temporary directory
+
+  // Host path of a file below the root: Host("RA/USERS.BBS").
+  std::string Host(std::string_view relative) const;
+  std::string root;  // host directory, drive C:
+
+  void SetEnv(const std::string& name, const std::string& value);
+  void UnsetEnv(const std::string& name);
+  void SetClock(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
+  void SetProgramPath(const std::string& hostPath);
+  void SetArguments(std::vector<std::string> args);
+
+  // Faults: the n-th call from now (1 = the next one) fails.
+  void FailReadAfter(int n);
+  void FailWriteAfter(int n);
+  void RefuseAllocation(bool refuse);
+  // Every Lock call fails with this code while set (0: locks succeed).
+  void FailLocks(int dosError);
+
+  std::string output;                  // all plain output, UTF-8
+  std::vector<uint8_t> openModes;      // mode byte of every successful open, in order
+  std::vector<std::string> openedPaths;  // DOS path of every open attempt
+  int sleptMilliseconds = 0;
+  int lockCalls = 0;
+  int syncCalls = 0;
+  std::deque<os::KeyPress> keys;       // ReadKey takes from here; none left gives Esc
+  bool outputIsTerminal = false;
+  bool inputIsTerminal = false;
+  int terminalRows = 25;
+  int soundCalls = 0;
+
+  // os::Os
+  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override;
+  int Close(int handle) override;
+  int Read(int handle, void* buffer, size_t length, size_t* got) override;
+  int Write(int handle, const void* buffer, size_t length) override;
+  int Seek(int handle, uint64_t position) override;
+  int Tell(int handle, uint64_t* position) override;
+  int Size(int handle, uint64_t* size) override;
+  int Truncate(int handle, uint64_t size) override;
+  int Sync(int handle) override;
+  int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override;
+  uint8_t ModeOf(int handle) override;
+  int Delete(std::string_view dosPath) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int MakeDirectory(std::string_view dosPath) override;
+  bool Find(std::string_view dosPath, os::DirEntry* entry) override;
+  int ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) override;
+  bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) override;
+  std::string HostPath(std::string_view dosPath) override;
+  std::string GetEnv(std::string_view name) override;
+  std::string ProgramPath() override;
+  const std::vector<std::string>& Arguments() override;
+  void* AllocateBlock(size_t size) override;
+  void FreeBlock(void* block) override;
+  [[noreturn]] void Exit(int code) override;  // std::exit: use death tests
+  os::ClockReading Now() override;
+  void SleepMilliseconds(int ms) override;
+  bool OutputIsTerminal() override;
+  bool InputIsTerminal() override;
+  void WritePlain(std::string_view utf8) override;
+  int TerminalRows() override;
+  void PresentScreen(const os::Cell* cells, int rows, int cursorRow, int cursorColumn,
+                     int cursorShape) override;
+  bool KeyWaiting() override;
+  os::KeyPress ReadKey() override;
+  void Sound(int hertz, int milliseconds) override;
+
+ private:
+  std::map<std::string, std::string> env_;
+  os::ClockReading clock_{};
+  std::string programPath_;
+  std::vector<std::string> args_;
+  int failReadIn_ = 0, failWriteIn_ = 0, failLocks_ = 0;
+  bool refuseAllocation_ = false;
+};
+
+// Installs a FakeOs for the lifetime of the object and resets the process
+// state (configuration record, paths, flags) to that of a fresh process.
+struct ScopedFakeOs {
+  FakeOs fake;
+  ScopedFakeOs();
+  ~ScopedFakeOs();
+  FakeOs* operator->() { return &fake; }
+};
+
+// Host file helpers for tests.
+void WriteHostBytes(const std::string& hostPath, std::string_view bytes);
+std::string ReadHostBytes(const std::string& hostPath);
+bool HostFileExists(const std::string& hostPath);
