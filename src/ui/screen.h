@@ -47,8 +47,18 @@ void ShowFieldText(std::string_view text, int column, int row, int maxLength);
 extern int MenuStepDirection;  // set by Up and Down in EditStep
 
 bool ToggleBit(uint8_t* bits, int n);
+uint8_t GetByteElement(const uint8_t* array, int i);
+void SetByteElement(uint8_t* array, int i, uint8_t value);
+uint16_t GetWordElement(const uint8_t* array, int i);  // little-endian, as in the records
+void SetWordElement(uint8_t* array, int i, uint16_t value);
+uint32_t GetLongElement(const uint8_t* array, int i);
+void SetLongElement(uint8_t* array, int i, uint32_t value);
 std::string GetStringElement(const uint8_t* array, int i, int size);
 void SetStringElement(uint8_t* array, int i, int size, std::string_view text);
+
+// A blank screen, an empty save stack, the whole screen as report window and
+// the normal cursor: the screen of a fresh process (tests).
+void ResetScreenState();
 
 // Shows the cell buffer on the terminal (nothing without one).
 void PresentScreen();

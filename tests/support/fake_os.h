@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_files.h"
 #include "platform/os.h"
 
 class FakeOs : public os::Os {
@@ -90,6 +91,7 @@ class FakeOs : public os::Os {
   std::vector<std::string> args_;
   int failReadIn_ = 0, failWriteIn_ = 0, failLocks_ = 0;
   bool refuseAllocation_ = false;
+  os::HostFiles files_;
 };
 
 // Installs a FakeOs for the lifetime of the object and resets the process

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -79,6 +80,12 @@ int main(int argc, char** argv) {
   bbs.options.users = std::clamp(bbs.options.users, 1, 200000);
   bbs.options.lines = std::clamp(bbs.options.lines, 1, 9);
   bbs.rng.seed(bbs.options.seed);
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  bbs.todayYear = local.tm_year + 1900;
+  bbs.todayMonth = local.tm_mon + 1;
+  bbs.todayDay = local.tm_mday;
 
   const std::string& r = bbs.options.root;
   bbs.raDir = r + "/RA";

@@ -63,6 +63,13 @@ inline constexpr const char* kDosTavikDir = "C:\\TAVIK";
 inline constexpr const char* kDosDisplayDir = "C:\\TAVIK\\DISPLAY";
 inline constexpr const char* kDosMsgTextDir = "C:\\TAVIK\\MSGTXT";
 
+// The sysop (user 0) and the board, as config.ra names them.
+inline constexpr const char* kSampleSysopName = "Michael Brandt";
+inline constexpr const char* kSampleBbsName = "Nordlicht BBS";
+
+// Puts a length-prefixed string into config.ra at the offset; UTF-8 in, code page 437 stored.
+void SetConfigRaString(SampleBbs& bbs, size_t offset, std::string_view utf8, size_t capacity);
+
 using Generator = std::function<void(SampleBbs&)>;
 
 // Generators run by rising order: the system files first (order 0), then

@@ -1,0 +1,314 @@
+#include "callers/last_callers.h"
+
+#include <cstring>
+
+#include "callers/caller_log.h"
+#include "core/cp437.h"
+#include "core/dates.h"
+#include "core/helpers.h"
+#include "core/program.h"
+#include "core/report.h"
+#include "core/setup_config.h"
+#include "core/state.h"
+#include "core/tasks.h"
+#include "display/display_files.h"
+#include "statistics/layout.h"
+#include "userbase/user_record.h"
+
+namespace {
+
+// A byte far beyond any day file: its lock stands for "appending to ls0".
+constexpr uint32_t kAppendLockOffset = 0x7FFFFFF0u;
+constexpr size_t kPendingCalls = 64;
+
+// The call file is read below the last-callers page in WorkBuffer.
+constexpr size_t kCallBlockBytes =
+    kWorkBufferSize - static_cast<size_t>(kLastCallersDocumentRows) * kDocumentRowSize;
+
+bool OpenDayFile(DosFile& file, char letter) {
+  return !OpenFileChecked(file, DayFileName(letter), kCallRecordSize, os::kModeDenyNone,
+                          kOpenOrCreate);
+}
+
+// ---------------------------------------------------------------------------
+// The list
+
+int FindGroupRows(const LayoutConfig& layout, int (&rows)[kCallerGroups]) {
+  int count = 0;
+  for (int r = 0; r < kLayoutRows && count < kCallerGroups; ++r)
+    if (HasEntryCode(layout.Rows[r].text.view(), kLastCallerList)) rows[count++] = r;
+  return count;
+}
+
+bool IsCallerShown(const CallRecord& call) {
+  if (!Option(kOptLastCallersSysop) && UpperCaseGerman(call.name.view()) == UpperCaseGerman(SysopName))
+    return false;
+  if (!Option(kOptLastCallersHidden) && (call.attribute & 1)) return false;
+  if (!Option(kOptLastCallersLocal) && call.rate == 0) return false;
+  return true;
+}
+
+// The last group whose level the caller reaches; group 1 below all of them.
+int CallerGroup(const CallRecord& call, int groups) {
+  int group = 0;
+  for (int k = 1; k < groups; ++k)
+    if (Config.GroupLevels[k - 1] <= call.Security) group = k;
+  return group;
+}
+
+void FillCallerRow(DisplayDocument& document, int row, const PlaceholderColumns& at,
+                   const CallRecord& call, int number) {
+  std::string_view handle = call.handle.empty() ? call.name.view() : call.handle.view();
+  PlaceNumber(document, row, at[kCallerNumber], number, 2);
+  PlaceValue(document, row, at[kCallerName], call.name.view());
+  PlaceValue(document, row, at[kCallerHandle], handle);
+  PlaceValue(document, row, at[kCallerCity], call.city.view());
+  PlaceValue(document, row, at[kCallerLogin], call.logonTime.view());
+  PlaceValue(document, row, at[kCallerLogoff], call.logoffTime.view());
+  if (call.rate == 0)
+    PlaceValue(document, row, at[kCallerRate], Config.LocalConnectText.view());
+  else
+    PlaceNumber(document, row, at[kCallerRate], call.rate, 5);
+  PlaceNumber(document, row, at[kCallerCalls], call.calls, 4);
+  PlaceValue(document, row, at[kCallerFlags], CallerFlagColumn(call.Flags));
+  PlaceNumber(document, row, at[kCallerLine], call.line, 2);
+}
+
+// Places the shown calls from the file's start; returns the next free row.
+int PlaceCallerRows(DosFile& calls, DisplayDocument& document, const LayoutConfig& layout,
+                    const int (&groupRows)[kCallerGroups], int groups, int row) {
+  PlaceholderColumns columns[kCallerGroups];
+  for (int g = 0; g < groups; ++g)
+    columns[g] = FindPlaceholders(layout.Rows[groupRows[g]].text.view(), kLastCallerList);
+  uint32_t size = calls.recordSize > kCallRecordSize ? kCallRecordSize : calls.recordSize;
+  size_t perBlock = kCallBlockBytes / calls.recordSize;
+  int shown = 0;
+  SeekRecord(calls, 0);
+  while (row < kCallerRowLimit) {
+    size_t got = ReadRecords(calls, WorkBuffer, perBlock);
+    for (size_t i = 0; i < got && row < kCallerRowLimit; ++i) {
+      CallRecord call{};  // lastcall.bbs has no flags and no level
+      std::memcpy(&call, WorkBuffer + i * calls.recordSize, size);
+      if (!IsCallerShown(call)) continue;
+      int g = CallerGroup(call, groups);
+      PlaceTemplateRow(document, row, layout, groupRows[g]);
+      FillCallerRow(document, row, columns[g], call, ++shown);
+      ++row;
+    }
+    if (got < perBlock) break;
+  }
+  return row;
+}
+
+// ---------------------------------------------------------------------------
+// The day files
+
+// The last record of this line in ls0, looked for from the end.
+bool FindLastCallOfLine(DosFile& ls0, CallRecord& found) {
+  const uint32_t perBlock = kWorkBufferSize / kCallRecordSize;
+  uint32_t end = FileSizeRecords(ls0);
+  while (end > 0) {
+    uint32_t first = end > perBlock ? end - perBlock : 0;
+    SeekRecord(ls0, first);
+    size_t got = ReadRecords(ls0, WorkBuffer, end - first);
+    for (size_t i = got; i-- > 0;) {
+      std::memcpy(&found, WorkBuffer + i * kCallRecordSize, kCallRecordSize);
+      if (found.line == LineNumber) return true;
+    }
+    end = first;
+  }
+  return false;
+}
+
+void CopyDayFile(DosFile& from, DosFile& to) {
+  const size_t perBlock = kWorkBufferSize / kCallRecordSize;
+  SeekRecord(from, 0);
+  SeekRecord(to, 0);
+  for (;;) {
+    size_t got = ReadRecords(from, WorkBuffer, perBlock);
+    WriteRecords(to, WorkBuffer, got);
+    if (got < perBlock) break;
+  }
+}
+
+bool ReportIfFailed(const std::string& name, int code) {
+  ReportFileError(name, code);
+  return code != 0;
+}
+
+// A new day: lsb keeps the busier of itself and ls0, then ls0 -> ls1 -> ls2.
+// False when a file could not be moved; what was not moved yet stays.
+bool RotateDayFiles(DosFile& ls0) {
+  DosFile lsb;
+  if (!OpenDayFile(lsb, 'b')) return false;
+  if (FileSizeRecords(ls0) > FileSizeRecords(lsb)) CopyDayFile(ls0, lsb);
+  CloseFile(lsb);
+  CloseFile(ls0);
+  std::string ls0Name = DayFileName('0'), ls1Name = DayFileName('1'), ls2Name = DayFileName('2');
+  if (FileExists(ls2Name) && ReportIfFailed(ls2Name, DeleteFile(ls2Name))) return false;
+  if (FileExists(ls1Name) && ReportIfFailed(ls1Name, RenameFile(ls1Name, ls2Name))) return false;
+  if (ReportIfFailed(ls0Name, RenameFile(ls0Name, ls1Name))) return false;
+  // Another line may have made the new ls0 already; its calls stay.
+  if (!OpenDayFile(ls0, '0')) Halt(40);
+  return true;
+}
+
+struct LogSources {
+  DosFile log, ls0, users, index;
+};
+
+void CloseLogSources(LogSources& files) {
+  CloseFile(files.log);
+  CloseFile(files.ls0);
+  CloseFile(files.users);
+  CloseFile(files.index);
+}
+
+// Everything is opened before anything is changed, so a missing file leaves
+// the day files as they were.
+bool OpenLogSources(LogSources& files) {
+  if (OpenFileChecked(files.log, LogFileName, 1, os::kModeDenyNone, kOpenExisting)) return false;
+  bool ok = OpenDayFile(files.ls0, '0') &&
+            !OpenUserBaseFile(files.users, kUsersFile, kUserRecordSize, os::kModeDenyNone,
+                              kOpenExisting) &&
+            !OpenUserBaseFile(files.index, kUsersIndexFile, kUserIndexRecordSize,
+                              os::kModeDenyNone, kOpenExisting);
+  if (!ok) CloseLogSources(files);
+  return ok;
+}
+
+bool IsFromToday(const CallRecord& call, const DateRec& today) {
+  return call.LogoffDay == today.day && call.LogoffMonth == today.month;
+}
+
+// Reads this line's new calls from the log into ls0. `newDay` tells whether
+// the day files were rotated. False when the task cannot go on.
+bool RecordNewCalls(LogSources& files, bool& newDay) {
+  DateRec today = Today();
+  uint32_t target = LogTimeKey(today.month, today.day, 0, 0, 0);
+  uint32_t firstEnd = target;
+  newDay = false;
+  // The day is over when the newest record of any line is older than today:
+  // a line without calls yesterday must not add today's calls to yesterday's file.
+  CallRecord last;
+  uint32_t records = FileSizeRecords(files.ls0);
+  if (records > 0) {
+    SeekRecord(files.ls0, records - 1);
+    ReadRecord(files.ls0, &last);
+    if (!IsFromToday(last, today)) {
+      if (!RotateDayFiles(files.ls0)) return false;
+      newDay = true;
+    } else if (FindLastCallOfLine(files.ls0, last) && IsFromToday(last, today)) {
+      std::string_view logoff = last.logoffTime.view();
+      target = LogTimeKey(today.month, today.day, TimeTextPart(logoff, 0), TimeTextPart(logoff, 3),
+                          last.LogoffSeconds);
+      firstEnd = target + 1;
+    }
+  }
+
+  static CallerLog scan;  // its block is too large for every stack
+  AttachCallerLog(scan, files.log, today.month);
+  scan.firstEndKey = firstEnd;
+  FindLogStart(scan, target);
+
+  CallerUserFiles users{&files.users, &files.index, WorkBuffer, kWorkBufferSize};
+  CallRecord pending[kPendingCalls];
+  size_t count = 0;
+  while (!scan.reader.endOfLog) {
+    ReadNextCall(scan, users, pending[count]);
+    if (pending[count].Flags & kCallNotStored) continue;
+    if (++count == kPendingCalls) {
+      AppendCallRecords(files.ls0, pending, count);
+      count = 0;
+    }
+  }
+  AppendCallRecords(files.ls0, pending, count);
+  return true;
+}
+
+void ReportCallCount(DosFile& calls) {
+  WriteLine("  ∙ "_cp.str() + LongToStr(static_cast<int32_t>(FileSizeRecords(calls))) +
+            " Anrufer heute");
+}
+
+void PublishFromLog() {
+  LogSources files;
+  if (!OpenLogSources(files)) return;
+  bool newDay = false;
+  bool recorded = RecordNewCalls(files, newDay);
+  CloseFile(files.log);
+  CloseFile(files.users);
+  CloseFile(files.index);
+  if (!recorded) {
+    CloseFile(files.ls0);
+    return;
+  }
+  ReportCallCount(files.ls0);
+  WriteCallerList(files.ls0, '0');
+  CloseFile(files.ls0);
+  if (!newDay) return;
+  for (char letter : {'1', '2', 'b'}) {
+    DosFile day;
+    if (!OpenDayFile(day, letter)) continue;
+    WriteCallerList(day, letter == 'b' ? 'B' : letter);
+    CloseFile(day);
+  }
+}
+
+void PublishFromLastCallFile() {
+  DosFile calls;
+  if (OpenFileChecked(calls, SystemDir + "lastcall.bbs", kLastCallRecordSize, os::kModeDenyNone,
+                      kOpenExisting))
+    return;
+  ReportCallCount(calls);
+  WriteCallerList(calls, '0');
+  CloseFile(calls);
+}
+
+}  // namespace
+
+std::string DayFileName(char letter) { return ProgramBasePath + "ls" + letter; }
+
+std::string CallerFlagColumn(uint16_t flags) {
+  static constexpr char kLetters[] = "NUDSRPCGL";
+  std::string column;
+  for (int k = 1; k <= 9; ++k)
+    if (Option(kOptFlagNewUser + k - 1)) column += (flags & (1u << k)) ? kLetters[k - 1] : '-';
+  return column;
+}
+
+void AppendCallRecords(DosFile& dayFile, const CallRecord* records, size_t count) {
+  if (count == 0) return;
+  // Each line finds the end and writes under the lock, so no line writes over
+  // records another has just appended. Without the lock it still appends.
+  bool locked = LockRegion(dayFile, kAppendLockOffset, 1, false) == 0;
+  SeekRecord(dayFile, FileSizeRecords(dayFile));
+  WriteRecords(dayFile, records, count);
+  if (locked) LockRegion(dayFile, kAppendLockOffset, 1, true);
+}
+
+void WriteCallerList(DosFile& calls, char dayLetter) {
+  LayoutConfig layout;
+  if (!ReadLayout(kLastCallersLayout, layout)) return;
+  int groupRows[kCallerGroups];
+  int groups = FindGroupRows(layout, groupRows);
+  if (groups == 0) return;
+  DisplayDocument document = LastCallersDocument();
+  ClearDocument(document);
+  int row = 0;
+  for (int t = 0; t < groupRows[0]; ++t) PlaceTemplateRow(document, row++, layout, t);
+  row = PlaceCallerRows(calls, document, layout, groupRows, groups, row);
+  for (int t = groupRows[groups - 1] + 1; t < kLayoutRows; ++t)
+    PlaceTemplateRow(document, row++, layout, t);
+  std::string name = layout.OutputName.str().substr(0, 7) + dayLetter;
+  layout.OutputName.assign(name);
+  WriteDisplayFiles(document, layout);
+}
+
+void BuildLastCallers() {
+  WriteHeading("Lastcallers"_cp);
+  if (Option(kOptLastCallersFromLog))
+    PublishFromLog();
+  else
+    PublishFromLastCallFile();
+}

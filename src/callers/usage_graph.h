@@ -1,0 +1,47 @@
+// The daily usage graph: how busy the line has been at each hour, averaged
+// over all days RemoteAccess has counted, as box-drawing text in ASCII and
+// colour-banded ANSI. DrawUsageGraph, the G task, is declared in core/tasks.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/fixed_string.h"
+#include "display/display_files.h"
+
+#pragma pack(push, 1)
+struct TimeLogRecord {
+  String<8> startDate;       // "MM-DD-YY"
+  uint16_t busyMinutes[24];  // hour 0 first
+  uint8_t weekdays[14];      // not used here
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TimeLogRecord) == 71);
+static_assert(offsetof(TimeLogRecord, busyMinutes) == 9);
+static_assert(offsetof(TimeLogRecord, weekdays) == 57);
+
+inline constexpr int kGraphTop = 20;
+inline constexpr int kGraphColumns = 71;
+
+struct UsageGraph {
+  uint8_t heights[24];  // 0..20 rows
+  uint8_t scale;        // 1..5 percent a row
+  uint8_t average;      // the row of the average height
+};
+
+UsageGraph ComputeUsageGraph(const TimeLogRecord& timeLog, uint16_t days);
+// Row p (20 at the top down to 0) of the graph, code page 437.
+std::string GraphRow(const UsageGraph& graph, int p);
+
+// Both graph files; line counts the lines written so far.
+struct GraphFiles {
+  DisplaySink ascii, ansi;
+  int line = 0;
+};
+
+// The line unchanged into the ASCII file and, colour-banded with its blank
+// runs compressed, into the ANSI file.
+void WriteGraphLine(GraphFiles& files, std::string_view line);

@@ -1,0 +1,265 @@
+#include "core/file_access.h"
+
+#include <algorithm>
+
+#include "core/cp437.h"
+#include "core/helpers.h"
+#include "core/program.h"
+#include "core/report.h"
+#include "core/state.h"
+#include "ui/screen.h"
+
+namespace {
+
+uint8_t openMode = os::kModeCompatibility;
+
+int OpenByKind(DosFile& file, const std::string& name, uint32_t recordSize, int kind) {
+  os::Os& sys = os::Current();
+  int handle = 0;
+  int code;
+  if (kind == kCreateOrTruncate) {
+    code = sys.Open(name, openMode, true, &handle);
+  } else {
+    code = sys.Open(name, openMode, false, &handle);
+    if (code == os::kFileNotFound && kind == kOpenOrCreate) code = sys.Open(name, openMode, true, &handle);
+  }
+  if (code == os::kOk) {
+    file.handle = handle;
+    file.recordSize = recordSize == 0 ? 1 : recordSize;
+    file.name = name;
+  }
+  return code;
+}
+
+[[noreturn]] void IoFailure(int code) { Halt(code); }
+
+void CheckHandle(const DosFile& file) {
+  // Using a closed file is a program fault; DOS reports it as error 103.
+  if (!file.isOpen()) Halt(103);
+}
+
+std::string DecimalCode(int code) { return LongToStr(code); }
+
+}  // namespace
+
+std::string CutPath(std::string_view path) { return std::string(path.substr(0, 79)); }
+
+std::string DirectoryPart(std::string_view path) {
+  size_t pos = path.find_last_of("\\/");
+  return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
+}
+
+uint8_t CurrentOpenMode() { return openMode; }
+
+bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, uint8_t mode,
+                     int kind) {
+  std::string cut = CutPath(name);
+  openMode = mode;
+  int code = OpenByKind(file, cut, recordSize, kind);
+  if (code == os::kOk) return false;
+  ReportFileError(cut, code);
+  if (!BatchMode) {
+    while (!PollKey()) {
+      if (!os::Current().InputIsTerminal()) break;  // nobody can press a key
+      os::Current().SleepMilliseconds(20);
+    }
+    RestoreArea();
+    PresentScreen();
+  }
+  return true;
+}
+
+void ReportFileError(std::string_view name, int code) {
+  if (code == 0) return;
+  std::string path(name);
+  std::string text;
+  switch (code) {
+    case 2: text = "Datei " + path + " nicht gefunden"; break;
+    case 3: text = "Pfad " + DirectoryPart(path) + " nicht vorhanden"; break;
+    case 5: text = "Zugriff auf " + path + " verweigert"; break;
+    default: text = "Ein-/Ausgabefehler " + DecimalCode(code) + " bei Zugriff auf " + path; break;
+  }
+  if (text.size() > 76) text.resize(76);
+  int len = static_cast<int>(text.size());
+  if (BatchMode || !os::Current().OutputIsTerminal()) {
+    WriteLine("  ! " + text);
+    return;
+  }
+  SaveArea(38 - len / 2, 6, len + 5, 4);
+  DrawBox(28, 39 - len / 2, 7, len + 5, 4);
+  WriteChars(text, 40 - len / 2, 7);
+  PresentScreen();
+}
+
+bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int kind) {
+  std::string cut = CutPath(name);
+  openMode = kind == kOpenReadOnly ? os::kModeReadOnlyDenyNone : os::kModeDenyNone;
+  int code = OpenByKind(file, cut, recordSize, kind == kOpenReadOnly ? kOpenExisting : kind);
+  openMode = os::kModeCompatibility;
+  if (code == os::kOk) return true;
+  ReportFileErrorEnglish(cut, code, 0);
+  return false;
+}
+
+void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
+  if (code == 0) return;
+  std::string path(name);
+  for (char& c : path)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::string digits = LongToStr(code % 1000);
+  while (digits.size() < 3) digits.insert(digits.begin(), '0');
+  std::string text = "ERROR " + digits + " : ";
+  switch (code) {
+    case 2: text += path + " NOT FOUND"; break;
+    case 3: text += "PATH " + DirectoryPart(path) + " NOT FOUND"; break;
+    case 4: text += "TOO MANY OPEN FILES"; break;
+    case 5: text += "ACCESS TO " + path + " DENIED"; break;
+    case 100: text += "READING " + path; break;
+    case 101: text += "WRITING " + path; break;
+    default: text += "I/O ERROR ON " + path; break;
+  }
+  if (text.size() > 80) text.resize(80);
+  SetTextColour(12);
+  WriteLine("! " + text);
+  if (os::Current().OutputIsTerminal()) {
+    os::Current().Sound(1000, 0);
+    BeepPause(10);
+    os::Current().Sound(0, 0);
+    BeepPause(10);
+  }
+  if (exitCode != 0) Halt(exitCode);
+}
+
+void BeepPause(int units) {
+  // 400 scan lines of a 31.5 kHz adapter are about 13 ms.
+  os::Current().SleepMilliseconds(units * 13);
+}
+
+bool ReadRecordAt(std::string_view name, void* buffer, uint32_t recordSize, uint32_t recordNumber) {
+  std::fill_n(static_cast<uint8_t*>(buffer), recordSize, 0);
+  DosFile file;
+  if (!OpenShared(file, name, recordSize, kOpenReadOnly)) return false;
+  os::Os& sys = os::Current();
+  size_t got = 0;
+  int code = sys.Seek(file.handle, static_cast<uint64_t>(recordNumber) * recordSize);
+  if (code == 0) code = sys.Read(file.handle, buffer, recordSize, &got);
+  if (code == 0 && got != recordSize) code = os::kReadError;
+  if (code != 0) {
+    ReportFileErrorEnglish(file.name, code, 0);
+    std::fill_n(static_cast<uint8_t*>(buffer), recordSize, 0);
+  }
+  sys.Close(file.handle);
+  file.handle = 0;
+  return code == 0;
+}
+
+int LockRegion(DosFile& file, uint32_t offset, uint32_t length, bool unlock) {
+  CheckHandle(file);
+  int code = 0;
+  for (int attempt = 1; attempt <= 20; ++attempt) {
+    code = os::Current().Lock(file.handle, offset, length, unlock);
+    if (attempt >= 2) os::Current().SleepMilliseconds(500);
+    if (code == 0 || code == os::kInvalidFunction) break;
+  }
+  return code == os::kInvalidFunction ? 0 : code;
+}
+
+bool FileExists(std::string_view path) {
+  os::DirEntry entry;
+  return os::Current().Find(path, &entry);
+}
+
+void SeekRecord(DosFile& file, uint32_t record) {
+  SeekBytes(file, static_cast<uint64_t>(record) * file.recordSize);
+}
+
+uint32_t FilePosRecords(DosFile& file) {
+  CheckHandle(file);
+  uint64_t pos = 0;
+  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
+  return static_cast<uint32_t>(pos / file.recordSize);
+}
+
+uint64_t FileSizeBytes(DosFile& file) {
+  CheckHandle(file);
+  uint64_t size = 0;
+  if (int code = os::Current().Size(file.handle, &size)) IoFailure(code);
+  return size;
+}
+
+uint32_t FileSizeRecords(DosFile& file) {
+  return static_cast<uint32_t>(FileSizeBytes(file) / file.recordSize);
+}
+
+size_t ReadBytes(DosFile& file, void* buffer, size_t length) {
+  CheckHandle(file);
+  size_t total = 0;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (total < length) {
+    size_t got = 0;
+    int code = os::Current().Read(file.handle, p + total, length - total, &got);
+    if (code != 0) IoFailure(os::kReadError);
+    if (got == 0) break;
+    total += got;
+  }
+  return total;
+}
+
+void ReadRecord(DosFile& file, void* buffer) {
+  if (ReadBytes(file, buffer, file.recordSize) != file.recordSize) IoFailure(os::kReadError);
+}
+
+size_t ReadRecords(DosFile& file, void* buffer, size_t count) {
+  size_t got = ReadBytes(file, buffer, count * file.recordSize);
+  size_t whole = got / file.recordSize;
+  if (got % file.recordSize != 0) {
+    // Leave the position after the last whole record, as a record read would.
+    uint64_t pos = 0;
+    if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
+    SeekBytes(file, pos - got % file.recordSize);
+  }
+  return whole;
+}
+
+void WriteBytes(DosFile& file, const void* buffer, size_t length) {
+  CheckHandle(file);
+  if (length == 0) return;
+  if (os::Current().Write(file.handle, buffer, length) != 0) IoFailure(os::kWriteError);
+}
+
+void WriteRecord(DosFile& file, const void* buffer) { WriteBytes(file, buffer, file.recordSize); }
+
+void WriteRecords(DosFile& file, const void* buffer, size_t count) {
+  WriteBytes(file, buffer, count * file.recordSize);
+}
+
+void SeekBytes(DosFile& file, uint64_t position) {
+  CheckHandle(file);
+  if (os::Current().Seek(file.handle, position) != 0) IoFailure(os::kReadError);
+}
+
+void TruncateFile(DosFile& file) {
+  CheckHandle(file);
+  uint64_t pos = 0;
+  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
+  if (os::Current().Truncate(file.handle, pos) != 0) IoFailure(os::kWriteError);
+}
+
+void FlushFile(DosFile& file) {
+  CheckHandle(file);
+  if (os::Current().Sync(file.handle) != 0) IoFailure(os::kWriteError);
+}
+
+void CloseFile(DosFile& file) {
+  if (!file.isOpen()) return;
+  int code = os::Current().Close(file.handle);
+  file.handle = 0;
+  // A close that fails lost buffered data: that is a write error.
+  if (code != 0) IoFailure(os::kWriteError);
+}
+
+int DeleteFile(std::string_view name) { return os::Current().Delete(CutPath(name)); }
+int RenameFile(std::string_view from, std::string_view to) {
+  return os::Current().Rename(CutPath(from), CutPath(to));
+}
+int MakeDirectory(std::string_view name) { return os::Current().MakeDirectory(CutPath(name)); }

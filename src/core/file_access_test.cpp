@@ -1,0 +1,163 @@
+#include "core/file_access.h"
+
+#include <gtest/gtest.h>
+
+#include "core/state.h"
+#include "support/fake_os.h"
+
+namespace {
+
+struct ErrorCase {
+  int code;
+  const char* german;
+  const char* english;
+};
+
+TEST(FileErrorReports, BothFamiliesWordEachCode) {
+  const ErrorCase cases[] = {
+      {2, "  ! Datei c:\\ra\\messages.ra nicht gefunden", "! ERROR 002 : C:\\RA\\MESSAGES.RA NOT FOUND"},
+      {3, "  ! Pfad c:\\ra\\ nicht vorhanden", "! ERROR 003 : PATH C:\\RA\\ NOT FOUND"},
+      {4, "  ! Ein-/Ausgabefehler 4 bei Zugriff auf c:\\ra\\messages.ra", "! ERROR 004 : TOO MANY OPEN FILES"},
+      {5, "  ! Zugriff auf c:\\ra\\messages.ra verweigert", "! ERROR 005 : ACCESS TO C:\\RA\\MESSAGES.RA DENIED"},
+      {100, "  ! Ein-/Ausgabefehler 100 bei Zugriff auf c:\\ra\\messages.ra", "! ERROR 100 : READING C:\\RA\\MESSAGES.RA"},
+      {101, "  ! Ein-/Ausgabefehler 101 bei Zugriff auf c:\\ra\\messages.ra", "! ERROR 101 : WRITING C:\\RA\\MESSAGES.RA"},
+      {33, "  ! Ein-/Ausgabefehler 33 bei Zugriff auf c:\\ra\\messages.ra", "! ERROR 033 : I/O ERROR ON C:\\RA\\MESSAGES.RA"},
+  };
+  for (const ErrorCase& c : cases) {
+    ScopedFakeOs fake;
+    BatchMode = true;
+    ReportFileError("c:\\ra\\messages.ra", c.code);
+    ReportFileErrorEnglish("c:\\ra\\messages.ra", c.code, 0);
+    EXPECT_EQ(fake->output, std::string(c.german) + "\n" + c.english + "\n") << c.code;
+  }
+  ScopedFakeOs fake;
+  ReportFileError("x", 0);
+  ReportFileErrorEnglish("x", 0, 0);
+  EXPECT_EQ(fake->output, "");
+}
+
+TEST(FileErrorReports, EnglishReportWithExitCodeEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        ScopedFakeOs fake;
+        ReportFileErrorEnglish("C:\\X", 2, 7);
+      },
+      testing::ExitedWithCode(7), "");
+}
+
+TEST(OpenFileChecked, KindsAndTheirReports) {
+  ScopedFakeOs fake;
+  BatchMode = true;
+  DosFile file;
+  // Kind 2 creates a missing file quietly.
+  EXPECT_FALSE(OpenFileChecked(file, "C:\\NEW.DAT", 1, os::kModeDenyNone, kOpenOrCreate));
+  EXPECT_EQ(CurrentOpenMode(), os::kModeDenyNone);
+  CloseFile(file);
+  EXPECT_TRUE(HostFileExists(fake->Host("NEW.DAT")));
+  EXPECT_EQ(fake->output, "");
+  // A missing directory is reported as such, even for kind 2.
+  EXPECT_TRUE(OpenFileChecked(file, "C:\\NODIR\\NEW.DAT", 1, os::kModeDenyNone, kOpenOrCreate));
+  EXPECT_EQ(fake->output, "  ! Pfad C:\\NODIR\\ nicht vorhanden\n");
+  EXPECT_FALSE(file.isOpen());
+  // Kind 0 does not create.
+  fake->output.clear();
+  EXPECT_TRUE(OpenFileChecked(file, "C:\\MISSING.DAT", 1, os::kModeCompatibility, kOpenExisting));
+  EXPECT_EQ(fake->output, "  ! Datei C:\\MISSING.DAT nicht gefunden\n");
+}
+
+TEST(OpenFileChecked, LongNamesAreCutBeforeOpening) {
+  ScopedFakeOs fake;
+  BatchMode = true;
+  std::string name = "C:\\" + std::string(90, 'A');
+  DosFile file;
+  EXPECT_TRUE(OpenFileChecked(file, name, 1, os::kModeDenyNone, kOpenExisting));
+  EXPECT_EQ(fake->openedPaths.back(), name.substr(0, 79));
+  std::string expected = "  ! Datei " + name.substr(0, 79) + " nicht gefunden";
+  EXPECT_EQ(fake->output, expected.substr(0, 80) + "\n");
+}
+
+TEST(OpenShared, ModesAndResetToCompatibility) {
+  ScopedFakeOs fake;
+  WriteHostBytes(fake->Host("A.DAT"), "abcd");
+  DosFile file;
+  ASSERT_TRUE(OpenShared(file, "C:\\A.DAT", 1, kOpenReadOnly));
+  EXPECT_EQ(fake->openModes.back(), os::kModeReadOnlyDenyNone);
+  EXPECT_EQ(CurrentOpenMode(), os::kModeCompatibility);
+  CloseFile(file);
+  ASSERT_TRUE(OpenShared(file, "C:\\A.DAT", 1, kOpenExisting));
+  EXPECT_EQ(fake->openModes.back(), os::kModeDenyNone);
+  CloseFile(file);
+  EXPECT_FALSE(OpenShared(file, "C:\\B.DAT", 1, kOpenReadOnly));
+  EXPECT_NE(fake->output.find("! ERROR 002 : C:\\B.DAT NOT FOUND"), std::string::npos);
+}
+
+TEST(ReadRecordAt, ReadsOneRecordAndZeroFillsBeyondTheEnd) {
+  ScopedFakeOs fake;
+  WriteHostBytes(fake->Host("R.DAT"), "aaaabbbbcc");
+  char buffer[4];
+  ASSERT_TRUE(ReadRecordAt("C:\\R.DAT", buffer, 4, 1));
+  EXPECT_EQ(std::string(buffer, 4), "bbbb");
+  EXPECT_FALSE(ReadRecordAt("C:\\R.DAT", buffer, 4, 2));
+  EXPECT_EQ(std::string(buffer, 4), std::string(4, '\0'));
+  EXPECT_NE(fake->output.find("! ERROR 100 : READING C:\\R.DAT"), std::string::npos);
+}
+
+TEST(LockRegion, RetriesWithPausesAndTreatsMissingSharingAsSuccess) {
+  ScopedFakeOs fake;
+  WriteHostBytes(fake->Host("L.DAT"), "x");
+  DosFile file;
+  ASSERT_TRUE(OpenShared(file, "C:\\L.DAT", 1, kOpenExisting));
+  fake->FailLocks(os::kInvalidFunction);
+  EXPECT_EQ(LockRegion(file, 0, 1, false), 0);
+  EXPECT_EQ(fake->lockCalls, 1);
+  fake->FailLocks(os::kLockViolation);
+  EXPECT_EQ(LockRegion(file, 0, 1, false), 33);
+  EXPECT_EQ(fake->lockCalls, 21);
+  EXPECT_EQ(fake->sleptMilliseconds, 19 * 500);
+  fake->FailLocks(0);
+  EXPECT_EQ(LockRegion(file, 0, 1, false), 0);
+  CloseFile(file);
+}
+
+TEST(RecordIo, ShortRecordAndFailedWriteEndTheProgram) {
+  EXPECT_EXIT(
+      {
+        ScopedFakeOs fake;
+        WriteHostBytes(fake->Host("S.DAT"), "abc");
+        DosFile file;
+        OpenFileChecked(file, "C:\\S.DAT", 4, os::kModeDenyNone, kOpenExisting);
+        char buffer[4];
+        ReadRecord(file, buffer);
+      },
+      testing::ExitedWithCode(100), "");
+  EXPECT_EXIT(
+      {
+        ScopedFakeOs fake;
+        DosFile file;
+        OpenFileChecked(file, "C:\\W.DAT", 4, os::kModeDenyNone, kCreateOrTruncate);
+        fake->FailWriteAfter(1);
+        WriteRecord(file, "abcd");
+      },
+      testing::ExitedWithCode(101), "");
+}
+
+TEST(RecordIo, BlockReadDropsAShortTail) {
+  ScopedFakeOs fake;
+  WriteHostBytes(fake->Host("T.DAT"), "aaaabbbbcc");
+  DosFile file;
+  ASSERT_FALSE(OpenFileChecked(file, "C:\\T.DAT", 4, os::kModeDenyNone, kOpenExisting));
+  char buffer[16];
+  EXPECT_EQ(FileSizeRecords(file), 2u);
+  EXPECT_EQ(ReadRecords(file, buffer, 4), 2u);
+  EXPECT_EQ(FilePosRecords(file), 2u);
+  CloseFile(file);
+}
+
+TEST(FileExists, FindsFilesAndDirectoriesWhateverTheirCase) {
+  ScopedFakeOs fake;
+  WriteHostBytes(fake->Host("MESSAGES.RDX"), "");
+  EXPECT_TRUE(FileExists("C:\\messages.rdx"));
+  EXPECT_FALSE(FileExists("C:\\messages.ra"));
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "core/program.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "core/cp437.h"
+#include "core/dates.h"
+#include "core/file_access.h"
+#include "core/helpers.h"
+#include "core/report.h"
+#include "core/setup_config.h"
+#include "core/state.h"
+#include "core/tasks.h"
+#include "platform/os.h"
+#include "ui/screen.h"
+
+namespace {
+
+bool exiting = false;
+
+}  // namespace
+
+int LineNumberFromPath(std::string_view programPath) {
+  size_t last = programPath.find_last_of("\\/");
+  std::string_view dir = last == std::string_view::npos ? std::string_view() : programPath.substr(0, last + 1);
+  if (dir.size() >= 2) {
+    size_t before = dir.substr(0, dir.size() - 1).find_last_of("\\/");
+    if (before != std::string_view::npos) dir = dir.substr(before + 1);
+  }
+  std::string digits;
+  for (char c : dir.substr(0, 12))
+    if (c >= '0' && c <= '9' && digits.size() < 2) digits += c;
+  int n = digits.empty() ? 0 : std::stoi(digits);
+  return n == 0 ? 1 : n;
+}
+
+std::string BasePathFromProgramPath(std::string_view programPath) {
+  size_t slash = programPath.find_last_of("\\/");
+  size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  size_t dot = programPath.rfind('.');
+  if (dot != std::string_view::npos && dot >= nameStart) return std::string(programPath.substr(0, dot + 1));
+  return std::string(programPath) + ".";
+}
+
+bool HasSwitch(std::string_view letters, bool numeric) {
+  letters = letters.substr(0, 8);
+  for (const std::string& a : os::Current().Arguments()) {
+    std::string p = a.substr(0, 8);
+    if (p.empty() || (p[0] != '-' && p[0] != '/')) continue;
+    p.erase(0, 1);
+    for (char& c : p)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (numeric) {
+      if (p.compare(0, letters.size(), letters) != 0) continue;
+      std::string rest = p.substr(letters.size());
+      size_t i = (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) ? 1 : 0;
+      bool valid = i < rest.size();
+      long long value = 0;
+      for (; i < rest.size() && valid; ++i) {
+        valid = rest[i] >= '0' && rest[i] <= '9' && value < 100000000000LL;
+        value = value * 10 + (rest[i] - '0');
+      }
+      // A number that does not fit 32 bits does not convert.
+      if (!valid || value > 2147483647LL) continue;
+      if (rest[0] == '-') value = -value;
+      LineNumber = static_cast<uint8_t>(value & 0xFF);
+      return true;
+    }
+    if (p == letters) return true;
+  }
+  return false;
+}
+
+void Halt(int exitCode) {
+  os::Os& sys = os::Current();
+  if (exiting) sys.Exit(exitCode);
+  exiting = true;
+  if (WorkBuffer) {
+    sys.FreeBlock(WorkBuffer);
+    WorkBuffer = nullptr;
+  }
+  if (!BatchMode && sys.OutputIsTerminal()) {
+    SetOutputWindow(1, 1, 80, ScreenRows());
+    ConsoleSetAttribute(15);
+    ConsoleClear();
+  }
+  if (exitCode == 0)
+    WriteHeading("TAVIK!RA beendet"_cp);
+  else
+    WriteHeading("Tavik!Ra mit Errorlevel "_cp.str() + LongToStr(exitCode) + " abgebrochen");
+  SetCursorShape(2);
+  PresentScreen();
+  sys.Exit(exitCode);
+}
+

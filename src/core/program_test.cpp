@@ -1,0 +1,62 @@
+#include "core/program.h"
+
+#include <gtest/gtest.h>
+
+#include "core/report.h"
+#include "core/state.h"
+#include "support/fake_os.h"
+
+namespace {
+
+TEST(LineNumberFromPath, DigitsOfTheLastDirectoryName) {
+  const std::pair<const char*, int> cases[] = {
+      {"C:\\BBS\\NODE12\\TAVIK!RA.EXE", 12}, {"C:\\BBS\\NODE3B4\\TAVIK!RA.EXE", 34},
+      {"C:\\TOOLS\\TAVIK!RA.EXE", 1},        {"C:\\BBS\\LINE2\\TAVIK!RA.EXE", 2},
+      {"/bbs/node12/tavik!ra", 12},           {"/bbs/node0/tavik!ra", 1},
+      {"C:\\NODE7\\TAVIK!RA.EXE", 7},         {"/bbs/n1/n2/n345/tavik!ra", 34},
+      {"TAVIK!RA.EXE", 1},                    {"/srv/abcdefghijk12/x", 1},
+  };
+  for (auto [path, line] : cases) EXPECT_EQ(LineNumberFromPath(path), line) << path;
+}
+
+TEST(BasePathFromProgramPath, ExtensionReplacedByTheDot) {
+  EXPECT_EQ(BasePathFromProgramPath("/bbs/node2/tavik!ra"), "/bbs/node2/tavik!ra.");
+  EXPECT_EQ(BasePathFromProgramPath("C:\\RA\\TAVIK!RA.EXE"), "C:\\RA\\TAVIK!RA.");
+  EXPECT_EQ(BasePathFromProgramPath("/a.b/tavik"), "/a.b/tavik.");
+}
+
+TEST(HasSwitch, LettersNumbersAndCase) {
+  ScopedFakeOs fake;
+  fake->SetArguments({"-SL", "/g", "TODAY", "-N", "-Nx", "-n7"});
+  EXPECT_FALSE(HasSwitch("S", false));
+  EXPECT_FALSE(HasSwitch("L", false));
+  EXPECT_TRUE(HasSwitch("SL", false));
+  EXPECT_TRUE(HasSwitch("G", false));
+  EXPECT_FALSE(HasSwitch("TODAY", false));
+  LineNumber = 2;
+  EXPECT_TRUE(HasSwitch("N", true));
+  EXPECT_EQ(LineNumber, 7);
+
+  fake->SetArguments({"-N", "-Nx"});
+  LineNumber = 2;
+  EXPECT_FALSE(HasSwitch("N", true));
+  EXPECT_EQ(LineNumber, 2);
+  fake->SetArguments({"/N0"});
+  EXPECT_TRUE(HasSwitch("N", true));
+  EXPECT_EQ(LineNumber, 0);
+  fake->SetArguments({"-N258"});
+  EXPECT_TRUE(HasSwitch("N", true));
+  EXPECT_EQ(LineNumber, 2);
+  // Only a parameter's first 8 characters count.
+  fake->SetArguments({"-N99999912"});
+  EXPECT_TRUE(HasSwitch("N", true));
+  EXPECT_EQ(LineNumber, 999999 & 0xFF);
+}
+
+TEST(FormatReportLabel, PadsWithDotsToThirtyTwoCharacters) {
+  std::string label = FormatReportLabel("Line");
+  EXPECT_EQ(label.size(), 32u);
+  EXPECT_EQ(label, std::string("  \xF9 Line......................: "));
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "core/state.h"
+
+#include <cstring>
+
+#include "core/setup_config.h"
+
+uint8_t* WorkBuffer = nullptr;
+std::string ProgramBasePath;
+uint8_t LineNumber = 1;
+bool TallScreen = false;
+bool BatchMode = false;
+bool ConfigValid = false;
+bool AreaIndexAvailable = false;
+const std::string TitleText = "TAVIK!RA 1.0 - Statistik, Userbase und Setup";
+
+std::string SystemDir, AnsiDir, AvatarDir, RipDir, MessageTextDir, MessageBaseDir, FileBaseDir,
+    AttachDir, LogFileName, SysopName, BbsName;
+uint8_t NetAddresses[80];
+int32_t TotalCalls = 0;
+
+SetupConfig Config;
+
+void ResetProcessState() {
+  std::memset(&Config, 0, sizeof Config);
+  ProgramBasePath.clear();
+  LineNumber = 1;
+  TallScreen = false;
+  BatchMode = false;
+  ConfigValid = false;
+  AreaIndexAvailable = false;
+  for (std::string* s : {&SystemDir, &AnsiDir, &AvatarDir, &RipDir, &MessageTextDir,
+                         &MessageBaseDir, &FileBaseDir, &AttachDir, &LogFileName, &SysopName,
+                         &BbsName})
+    s->clear();
+  std::memset(NetAddresses, 0, sizeof NetAddresses);
+  TotalCalls = 0;
+}

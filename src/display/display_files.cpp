@@ -1,0 +1,62 @@
+#include "display/display_files.h"
+
+#include "core/setup_config.h"
+#include "core/state.h"
+
+namespace {
+
+using Encoder = void (*)(const DisplayDocument&, const LayoutConfig&, DisplaySink&);
+
+void WriteFormat(const DisplayDocument& document, const LayoutConfig& layout,
+                 std::string_view extension, size_t flushAbove, Encoder encode) {
+  if (IsEndOfDocument(document, 0)) return;
+  std::string path = AnsiDir + layout.OutputName.str() + std::string(extension);
+  DosFile file;
+  if (OpenFileChecked(file, path, 1, os::kModeCompatibility, kCreateOrTruncate)) return;
+  DisplaySink sink;
+  sink.file = &file;
+  sink.flushAbove = flushAbove;
+  encode(document, layout, sink);
+  sink.Flush();
+  CloseFile(file);
+}
+
+}  // namespace
+
+void DisplaySink::Put(std::string_view bytes) {
+  pending.append(bytes);
+  if (file != nullptr && pending.size() > flushAbove) Flush();
+}
+
+void DisplaySink::Put(char c) { Put(std::string_view(&c, 1)); }
+
+void DisplaySink::Flush() {
+  if (file == nullptr || pending.empty()) return;
+  WriteBytes(*file, pending.data(), pending.size());
+  pending.clear();
+}
+
+void WriteAsciiFile(const DisplayDocument& document, const LayoutConfig& layout) {
+  WriteFormat(document, layout, ".asc", 150, EncodeAscii);
+}
+
+void WriteAnsiFile(const DisplayDocument& document, const LayoutConfig& layout) {
+  WriteFormat(document, layout, ".ans", 220, EncodeAnsi);
+}
+
+void WriteAvatarFile(const DisplayDocument& document, const LayoutConfig& layout) {
+  WriteFormat(document, layout, ".avt", 220, EncodeAvatar);
+}
+
+// RIP output is put line by line, so every line is written as it is finished.
+void WriteRipFile(const DisplayDocument& document, const LayoutConfig& layout) {
+  WriteFormat(document, layout, ".rip", 0, EncodeRip);
+}
+
+void WriteDisplayFiles(const DisplayDocument& document, const LayoutConfig& layout) {
+  if (IsEndOfDocument(document, 0)) return;
+  if (Option(kOptAscii)) WriteAsciiFile(document, layout);
+  if (Option(kOptAnsi)) WriteAnsiFile(document, layout);
+  if (Option(kOptAvatar)) WriteAvatarFile(document, layout);
+  if (Option(kOptRip)) WriteRipFile(document, layout);
+}

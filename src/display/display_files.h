@@ -1,0 +1,42 @@
+// Display files for callers: a page written as ASCII (.asc), ANSI (.ans),
+// Avatar (.avt) and RIPscrip (.rip) into AnsiDir, named by the layout.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/file_access.h"
+#include "statistics/layout.h"
+
+// Each format whose OptionBits flag (8..11) is set, in the order ASCII, ANSI,
+// Avatar, RIP. An empty page writes nothing.
+void WriteDisplayFiles(const DisplayDocument& document, const LayoutConfig& layout);
+
+// AnsiDir + OutputName + extension, created or truncated; a file that cannot
+// be created is reported and skipped.
+void WriteAsciiFile(const DisplayDocument& document, const LayoutConfig& layout);
+void WriteAnsiFile(const DisplayDocument& document, const LayoutConfig& layout);
+void WriteAvatarFile(const DisplayDocument& document, const LayoutConfig& layout);
+void WriteRipFile(const DisplayDocument& document, const LayoutConfig& layout);
+
+// Two base-36 digits, high first; value 0..1295.
+std::string MegaNum2(int value);
+
+// Where encoded output goes: into a file in pieces once more than flushAbove
+// bytes are pending, or (file == nullptr) kept whole in pending.
+struct DisplaySink {
+  DosFile* file = nullptr;
+  size_t flushAbove = 0;
+  std::string pending;
+  void Put(std::string_view bytes);
+  void Put(char c);
+  void Flush();  // writes whatever is pending (files only)
+};
+
+// The formats themselves, without files; they read Config (prompt, video
+// preparation) as the writers do.
+void EncodeAscii(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out);
+void EncodeAnsi(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out);
+void EncodeAvatar(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out);
+void EncodeRip(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out);

@@ -1,6 +1,0 @@
-// Entry points whose tasks are not in this build yet: each writes its heading and returns.
-#include "core/report.h"
-#include "core/tasks.h"
-#include "core/cp437.h"
-
-void RunLevelUpdate() { WriteHeading("Automatischer Levelupdate"_cp); }

@@ -1,0 +1,165 @@
+#include "messaging/compose.h"
+
+#include <algorithm>
+
+#include "core/dates.h"
+#include "core/file_access.h"
+#include "core/helpers.h"
+#include "core/state.h"
+#include "messaging/message_writer.h"
+#include "platform/os.h"
+
+namespace {
+
+constexpr size_t kMaxWord = 80;
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kLF = 10;
+
+std::string Decimal(int64_t n) { return LongToStr(static_cast<int32_t>(n)); }
+
+// The value of the keyword the word starts with; false when none matches.
+bool KeywordValue(std::string_view word, const PlaceholderContext& c, std::string& value,
+                  size_t& keywordLength) {
+  const UserRecord& u = CurrentUser;
+  struct Keyword {
+    std::string_view name;
+    std::string value;
+  };
+  // Order matters: the first keyword the word starts with wins (UPK before UP).
+  const Keyword keywords[] = {
+      {"SYSOP", SysopName},
+      {"BOX", BbsName},
+      {"NAME", u.name.str()},
+      {"HANDLE", u.handle.str()},
+      {"LEVEL", Decimal(u.security)},
+      {"UPK", Decimal(u.uploadsK)},
+      {"UP", Decimal(u.uploads)},
+      {"AGE", Decimal(AgeOfDateText(u.birthDate))},
+      {"CALLS", Decimal(u.noCalls)},
+      {"MSGS", Decimal(u.msgsPosted)},
+      {"DAYS", Decimal(c.days)},
+      {"D_UPK", Decimal(c.sums.uploadsK)},
+      {"D_UP", Decimal(c.sums.uploads)},
+      {"D_CALLS", Decimal(c.sums.calls)},
+      {"D_MSGS", Decimal(c.sums.msgs)},
+      {"TCALLS", Decimal(TotalCalls)},
+  };
+  for (const Keyword& k : keywords) {
+    if (word.starts_with(k.name)) {
+      value = k.value;
+      keywordLength = k.name.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+// Millions of bytes with one decimal, cut off.
+std::string MegabyteText(uint64_t bytes) {
+  uint64_t tenths = bytes / 1000 / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+bool DriveValue(std::string_view word, std::string& value) {
+  if (word.size() < 3 || word[1] < 'A' || word[1] > 'Z' || word[2] != ':') return false;
+  char kind = word[0];
+  if (kind != 'F' && kind != 'S' && kind != 'P') return false;
+  uint64_t freeBytes = 0, totalBytes = 0;
+  std::string root = std::string(1, word[1]) + ":\\";
+  if (!os::Current().DiskSpace(root, &freeBytes, &totalBytes)) freeBytes = totalBytes = 0;
+  if (kind == 'F') value = MegabyteText(freeBytes);
+  if (kind == 'S') value = MegabyteText(totalBytes);
+  if (kind == 'P') {
+    uint64_t sizeK = totalBytes / 1000;
+    value = sizeK == 0 ? "-" : Decimal(100 - static_cast<int64_t>(freeBytes / 1000 * 100 / sizeK));
+  }
+  return true;
+}
+
+class Reflow {
+ public:
+  explicit Reflow(const PlaceholderContext& context) : context_(context) {}
+
+  void Take(uint8_t c) {
+    ++lineCount_;
+    if (c == kCR) {
+      // A long source line continues into the next one.
+      if (lineCount_ > 60) c = ' ';
+      lineCount_ = 0;
+    }
+    if (c == ' ') EndWordAtBlank();
+    else if (c == kCR) EndLine();
+    else if (c != kLF && word_.size() < kMaxWord) word_ += static_cast<char>(c);
+  }
+
+ private:
+  void EndWordAtBlank() {
+    std::string word = ExpandPlaceholder(word_, context_);
+    MessageWriter& w = *CurrentWriter;
+    if (column_ + static_cast<int>(word.size()) > 74) {
+      w.DoChar(kCR);
+      w.DoString(word);
+      column_ = 1;
+    } else {
+      if (column_ != 1) w.DoChar(' ');
+      w.DoString(word);
+      ++column_;
+    }
+    column_ += static_cast<int>(word.size());
+    word_.clear();
+  }
+
+  void EndLine() {
+    std::string word = ExpandPlaceholder(word_, context_);
+    MessageWriter& w = *CurrentWriter;
+    if (column_ + static_cast<int>(word.size()) > 70)
+      w.DoChar(kCR);
+    else if (column_ != 1)
+      w.DoChar(' ');
+    w.DoStringLn(word);
+    word_.clear();
+    column_ = 1;
+  }
+
+  const PlaceholderContext& context_;
+  int column_ = 1;
+  int lineCount_ = 0;
+  std::string word_;
+};
+
+}  // namespace
+
+bool ReadTemplate(std::string_view name, MessageTemplate& out) {
+  out.count = 0;
+  DosFile file;
+  if (OpenFileChecked(file, MessageTextDir + std::string(name), 1, os::kModeDenyNone, kOpenExisting))
+    return false;
+  out.count = ReadBytes(file, out.bytes, kTemplateSize);
+  CloseFile(file);
+  return true;
+}
+
+std::string ExpandPlaceholder(std::string_view word, const PlaceholderContext& context) {
+  if (word.size() < 4 || word[0] != '%') return std::string(word);
+  std::string_view rest = word.substr(1);
+  std::string value;
+  size_t keywordLength = 0;
+  if (KeywordValue(rest, context, value, keywordLength)) return value + std::string(rest.substr(keywordLength));
+  if (DriveValue(rest, value)) return value + std::string(rest.substr(3));
+  return std::string(rest);
+}
+
+void ComposeMessage(const uint8_t* text, size_t count, const PlaceholderContext& context) {
+  MessageWriter& w = *CurrentWriter;
+  w.StartNewMsg();
+  w.SetFrom(SysopName);
+  w.SetLocal(true);
+  w.SetPriv(true);
+
+  count = std::min(count, kTemplateSize);
+  if (count > 0 && text[count - 1] == kLF) --count;
+  bool closeLine = (count == 0 || text[count - 1] != kCR) && count < kTemplateSize;
+  Reflow reflow(context);
+  for (size_t i = 0; i < count; ++i) reflow.Take(text[i]);
+  if (closeLine) reflow.Take(kCR);
+}

@@ -1,0 +1,186 @@
+#include "messaging/hudson_writer.h"
+
+#include <cstring>
+
+#include "core/helpers.h"
+
+namespace {
+
+constexpr uint32_t kInfoLockOffset = sizeof(HudsonInfo);
+
+void SetBitIf(uint8_t& byte, uint8_t bit, bool on) {
+  byte = static_cast<uint8_t>(on ? byte | bit : byte & ~bit);
+}
+
+std::string PostTimeText(const DateTimeRec& t) { return TwoDigits(t.hour) + ":" + TwoDigits(t.minute); }
+
+std::string PostDateText(const DateRec& d) {
+  return TwoDigits(d.month) + "-" + TwoDigits(d.day) + "-" + TwoDigits(d.year % 100);
+}
+
+}  // namespace
+
+void HudsonWriter::Done() {
+  if (CurrentWriter == this) CurrentWriter = nullptr;
+}
+
+void HudsonWriter::SetMsgPath(std::string_view path) {
+  std::string_view digits = path.substr(0, 3);
+  bool numeric = !digits.empty();
+  for (char c : digits) numeric = numeric && c >= '0' && c <= '9';
+  board_ = numeric ? StrToWord(digits) : 0;
+  std::string directory(path.size() > 3 ? path.substr(3, 60) : std::string_view());
+  if (!directory.empty() && directory.back() != '\\') directory += '\\';
+  path_.assign(directory);
+}
+
+bool HudsonWriter::OpenMsgBase() {
+  struct Part {
+    DosFile* file;
+    const char* name;
+    uint32_t recordSize;
+  } parts[] = {{&index_, "MSGIDX.BBS", sizeof(HudsonIndex)},
+               {&toIndex_, "MSGTOIDX.BBS", sizeof(String<35>)},
+               {&headers_, "MSGHDR.BBS", sizeof(HudsonHeader)},
+               {&texts_, "MSGTXT.BBS", sizeof(String<255>)},
+               {&info_, "MSGINFO.BBS", sizeof(HudsonInfo)}};
+  for (const Part& p : parts) {
+    if (!OpenShared(*p.file, path_.str() + p.name, p.recordSize, kOpenExisting)) {
+      CloseMsgBase();
+      return false;
+    }
+  }
+  return true;
+}
+
+int HudsonWriter::LockMsgBase() {
+  int code = LockRegion(info_, kInfoLockOffset, 2, false);
+  if (code != 0) return code;
+  locked_ = true;
+  // A short MSGINFO.BBS reads as zero counters rather than ending the run.
+  std::memset(&counters_, 0, sizeof counters_);
+  SeekBytes(info_, 0);
+  ReadBytes(info_, &counters_, sizeof counters_);
+  return 0;
+}
+
+void HudsonWriter::UnlockMsgBase() {
+  if (!locked_) return;
+  if (written_) {
+    SeekRecord(info_, 0);
+    WriteRecord(info_, &counters_);
+    written_ = false;
+  }
+  LockRegion(info_, kInfoLockOffset, 2, true);
+  locked_ = false;
+}
+
+void HudsonWriter::CloseMsgBase() {
+  for (DosFile* f : {&index_, &toIndex_, &texts_, &headers_, &info_}) CloseFile(*f);
+}
+
+void HudsonWriter::SetMailerInfo(std::string_view pid, const NetAddress& address) {
+  pid_.assign(pid);
+  ownAddress_ = address;
+}
+
+void HudsonWriter::StartNewMsg() {
+  std::memset(&header_, 0, sizeof header_);
+  std::memset(text_, 0, sizeof text_);
+  block_ = 1;
+  position_ = 0;
+  dateTime_ = CurrentMessageDateTime();
+  newMsgNum_ = static_cast<uint32_t>(counters_.highMsg) + 1;
+  headerPos_ = FileSizeRecords(headers_);
+  DoKludgeLn("PID: " + pid_.str());
+  DoKludgeLn("MSGID: " + AddressText(ownAddress_) + " " + MsgIdSerial());
+}
+
+bool HudsonWriter::CountersWouldOverflow() const {
+  // MSGIDX.BBS keeps the number signed; the counters and positions are 16 bits.
+  if (newMsgNum_ > 32767 || counters_.highMsg >= 32767) return true;
+  if (counters_.totalMsgs == 0xFFFF || headerPos_ > 0xFFFF) return true;
+  return board_ >= 1 && board_ <= 200 && counters_.totalOnBoard[board_ - 1] == 0xFFFF;
+}
+
+int HudsonWriter::WriteMsg() {
+  if (!locked_) return os::kLockViolation;
+  uint32_t blocks = FileSizeRecords(texts_);
+  if (blocks > kHudsonMaxTextBlocks || CountersWouldOverflow()) return kBaseFull;
+  written_ = true;
+  text_[block_ - 1].length = static_cast<uint8_t>(position_);
+
+  if (mailType_ == kMailNet) header_.msgAttr |= kHudsonNetmail | kHudsonNetPending;
+  if (mailType_ == kMailEcho) header_.msgAttr |= kHudsonEchoPending;
+  header_.postDate.assign(PostDateText(dateTime_.dateTime.date));
+  header_.postTime.assign(PostTimeText(dateTime_.dateTime));
+  header_.destZone = static_cast<uint8_t>(dest_.zone);
+  header_.destNet = dest_.net;
+  header_.destNode = dest_.node;
+  header_.origZone = static_cast<uint8_t>(orig_.zone);
+  header_.origNet = orig_.net;
+  header_.origNode = orig_.node;
+  header_.startBlock = static_cast<uint16_t>(blocks);
+  header_.numBlocks = static_cast<uint16_t>(block_);
+  header_.board = static_cast<uint8_t>(board_);
+  header_.msgNum = static_cast<uint16_t>(newMsgNum_);
+  SeekRecord(headers_, headerPos_);
+  WriteRecord(headers_, &header_);
+
+  ++counters_.highMsg;
+  ++counters_.totalMsgs;
+  if (board_ >= 1 && board_ <= 200) ++counters_.totalOnBoard[board_ - 1];
+  SeekRecord(toIndex_, headerPos_);
+  WriteRecord(toIndex_, &header_.whoTo);
+
+  if (headerPos_ <= FileSizeRecords(index_)) {
+    HudsonIndex entry{static_cast<int16_t>(newMsgNum_), static_cast<uint8_t>(board_)};
+    SeekRecord(index_, headerPos_);
+    WriteRecord(index_, &entry);
+  }
+  SeekRecord(texts_, blocks);
+  WriteRecords(texts_, text_, static_cast<size_t>(block_));
+  return 0;
+}
+
+void HudsonWriter::SetMailType(uint8_t type) { mailType_ = type <= kMailEcho ? type : static_cast<uint8_t>(kMailLocal); }
+void HudsonWriter::SetDest(const NetAddress& address) { dest_ = address; }
+void HudsonWriter::SetOrig(const NetAddress& address) { orig_ = address; }
+void HudsonWriter::SetFrom(std::string_view name) { header_.whoFrom.assign(name); }
+void HudsonWriter::SetTo(std::string_view name) { header_.whoTo.assign(name); }
+
+void HudsonWriter::SetSubj(std::string_view subject) {
+  // The subject of a file attach holds the file.
+  if (!(header_.netAttr & kHudsonFileAttach)) header_.subject.assign(subject);
+}
+
+void HudsonWriter::SetDateTime(const MessageDateTime& when) { dateTime_ = when; }
+void HudsonWriter::SetLocal(bool on) { SetBitIf(header_.msgAttr, kHudsonLocal, on); }
+void HudsonWriter::SetPriv(bool on) { SetBitIf(header_.msgAttr, kHudsonPrivate, on); }
+void HudsonWriter::SetRcvd(bool on) { SetBitIf(header_.msgAttr, kHudsonReceived, on); }
+void HudsonWriter::SetSent(bool on) { SetBitIf(header_.netAttr, kHudsonSent, on); }
+void HudsonWriter::SetFileReq(bool on) { SetBitIf(header_.netAttr, kHudsonFileRequest, on); }
+
+void HudsonWriter::SetFileAttach(std::string_view path) {
+  if (!path.empty()) header_.subject.assign(path);
+  SetBitIf(header_.netAttr, kHudsonFileAttach, !path.empty());
+}
+
+void HudsonWriter::DoChar(uint8_t c) {
+  if (position_ == 255) {
+    if (block_ == kHudsonBlocks) return;
+    text_[block_ - 1].length = 255;
+    ++block_;
+    position_ = 0;
+  }
+  text_[block_ - 1].chars[position_++] = static_cast<char>(c);
+}
+
+void HudsonWriter::DoString(std::string_view text) {
+  for (char c : text) DoChar(static_cast<uint8_t>(c));
+}
+
+void HudsonWriter::DoKludgeLn(std::string_view text) {
+  DoChar(1);
+  DoStringLn(text);
+}

@@ -1,0 +1,218 @@
+#include "messaging/jam_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/helpers.h"
+
+namespace {
+
+constexpr char kJamSignature[4] = {'J', 'A', 'M', 0};
+
+}  // namespace
+
+bool IsJamBaseHeader(const JamBaseHeader& header) {
+  return std::memcmp(header.signature, kJamSignature, 4) == 0;
+}
+
+void JamWriter::Done() {
+  if (CurrentWriter == this) CurrentWriter = nullptr;
+}
+
+void JamWriter::SetMsgPath(std::string_view path) { basePath_.assign(path); }
+
+bool JamWriter::CreateBase() {
+  std::memset(&baseHeader_, 0, sizeof baseHeader_);
+  std::memcpy(baseHeader_.signature, kJamSignature, 4);
+  baseHeader_.dateCreated = static_cast<uint32_t>(UnixNow());
+  baseHeader_.passwordCrc = 0xFFFFFFFFu;
+  baseHeader_.baseMsgNum = 1;
+  SeekBytes(headers_, 0);
+  WriteBytes(headers_, &baseHeader_, sizeof baseHeader_);
+  DosFile lastRead;
+  if (!OpenShared(lastRead, basePath_.str() + ".JLR", 1, kCreateOrTruncate)) return false;
+  CloseFile(lastRead);
+  return true;
+}
+
+bool JamWriter::OpenMsgBase() {
+  String<79> keepPath = basePath_;
+  *this = JamWriter();
+  basePath_ = keepPath;
+  const std::string base = basePath_.str();
+  if (!OpenShared(headers_, base + ".JHR", 1, kOpenOrCreate)) return false;
+
+  // Another line may be creating the same base: decide under the base lock.
+  bool isNew = false;
+  if (FileSizeBytes(headers_) == 0) {
+    if (LockRegion(headers_, 0, 1, false) != 0) {
+      CloseMsgBase();
+      return false;
+    }
+    isNew = FileSizeBytes(headers_) == 0;
+    bool created = !isNew || CreateBase();
+    LockRegion(headers_, 0, 1, true);
+    if (!created) {
+      CloseMsgBase();
+      return false;
+    }
+  }
+  if (!isNew) {
+    // A header that is cut short or carries no signature is not a base to append to.
+    JamBaseHeader probe{};
+    SeekBytes(headers_, 0);
+    if (ReadBytes(headers_, &probe, sizeof probe) != sizeof probe || !IsJamBaseHeader(probe)) {
+      baseProblem = kBaseDamaged;
+      CloseMsgBase();
+      return false;
+    }
+  }
+  int kind = isNew ? kCreateOrTruncate : kOpenExisting;
+  if (!OpenShared(texts_, base + ".JDT", 1, kind) ||
+      !OpenShared(index_, base + ".JDX", sizeof(JamIndexRecord), kind)) {
+    CloseMsgBase();
+    return false;
+  }
+  return true;
+}
+
+int JamWriter::LockMsgBase() {
+  int code = LockRegion(headers_, 0, 1, false);
+  if (code != 0) return code;
+  SeekBytes(headers_, 0);
+  if (ReadBytes(headers_, &baseHeader_, sizeof baseHeader_) != sizeof baseHeader_ ||
+      !IsJamBaseHeader(baseHeader_)) {
+    LockRegion(headers_, 0, 1, true);
+    baseProblem = kBaseDamaged;
+    return kBaseDamaged;
+  }
+  locked_ = true;
+  return 0;
+}
+
+void JamWriter::UnlockMsgBase() {
+  if (!locked_) return;
+  if (written_) {
+    ++baseHeader_.modCounter;
+    SeekBytes(headers_, 0);
+    WriteBytes(headers_, &baseHeader_, sizeof baseHeader_);
+    written_ = false;
+  }
+  LockRegion(headers_, 0, 1, true);
+  locked_ = false;
+}
+
+void JamWriter::CloseMsgBase() {
+  for (DosFile* f : {&headers_, &texts_, &index_}) CloseFile(*f);
+}
+
+void JamWriter::SetMailerInfo(std::string_view pid, const NetAddress& address) {
+  pid_.assign(pid);
+  ownAddress_ = address;
+}
+
+void JamWriter::StartNewMsg() {
+  textLength_ = 0;
+  attachName_.clear();
+  std::memset(&msgHeader_, 0, sizeof msgHeader_);
+  std::memset(subfields_, 0, sizeof subfields_);
+  dateTime_ = CurrentMessageDateTime();
+  newMsgNum_ = FileSizeRecords(index_) + baseHeader_.baseMsgNum;
+  msgIdText_.assign(AddressText(ownAddress_) + " " + MsgIdSerial());
+  msgHeader_.msgIdCrc = LowerNameCrc32(msgIdText_);
+}
+
+void JamWriter::AddSubfield(uint16_t id, std::string_view text) {
+  std::string data(text);
+  TrimBlanks(data);
+  if (data.empty() || msgHeader_.subfieldLen + 8 + data.size() >= kJamMaxSubfields) return;
+  JamSubfieldHeader sub{id, 0, static_cast<uint32_t>(data.size())};
+  std::memcpy(subfields_ + msgHeader_.subfieldLen, &sub, sizeof sub);
+  std::memcpy(subfields_ + msgHeader_.subfieldLen + sizeof sub, data.data(), data.size());
+  msgHeader_.subfieldLen += static_cast<uint32_t>(sizeof sub + data.size());
+}
+
+int JamWriter::WriteMsg() {
+  if (!locked_) return os::kLockViolation;
+  written_ = true;
+  std::memcpy(msgHeader_.signature, kJamSignature, 4);
+  msgHeader_.revision = 1;
+  msgHeader_.attribute |= mailType_ == kMailNet ? kJamTypeNet : mailType_ == kMailEcho ? kJamTypeEcho : kJamTypeLocal;
+  msgHeader_.dateProcessed = static_cast<uint32_t>(UnixNow());
+  msgHeader_.dateWritten = static_cast<uint32_t>(UnixTime(dateTime_.dateTime));
+  msgHeader_.offset = static_cast<uint32_t>(FileSizeBytes(texts_));
+  msgHeader_.messageNumber = newMsgNum_;
+  msgHeader_.txtLen = static_cast<uint32_t>(textLength_);
+  SeekBytes(texts_, msgHeader_.offset);
+  WriteBytes(texts_, text_, textLength_);
+
+  JamIndexRecord entry{LowerNameCrc32(toName_), static_cast<uint32_t>(FileSizeBytes(headers_))};
+  uint32_t slot = newMsgNum_ - baseHeader_.baseMsgNum;
+  if (newMsgNum_ >= baseHeader_.baseMsgNum && slot <= FileSizeRecords(index_)) {
+    SeekRecord(index_, slot);
+    WriteRecord(index_, &entry);
+  }
+
+  if (mailType_ == kMailNet || mailType_ == kMailEcho) {
+    AddSubfield(kJamDestAddress, AddressText(dest_));
+    AddSubfield(kJamOrigAddress, AddressText(orig_));
+  }
+  AddSubfield(kJamMsgId, msgIdText_);
+  AddSubfield(kJamReplyId, "");
+  AddSubfield(kJamPid, pid_);
+  AddSubfield(kJamAttachedFile, attachName_);
+  AddSubfield(kJamReceiverName, toName_);
+  AddSubfield(kJamSenderName, fromName_);
+  AddSubfield(kJamSubject, subjectText_);
+
+  SeekBytes(headers_, entry.hdrOffset);
+  WriteBytes(headers_, &msgHeader_, sizeof msgHeader_);
+  WriteBytes(headers_, subfields_, msgHeader_.subfieldLen);
+  ++baseHeader_.activeMsgs;
+  return 0;
+}
+
+void JamWriter::SetMailType(uint8_t type) { mailType_ = type <= kMailEcho ? type : static_cast<uint8_t>(kMailLocal); }
+void JamWriter::SetDest(const NetAddress& address) { dest_ = address; }
+void JamWriter::SetOrig(const NetAddress& address) { orig_ = address; }
+void JamWriter::SetFrom(std::string_view name) { fromName_.assign(name); }
+void JamWriter::SetTo(std::string_view name) { toName_.assign(name); }
+void JamWriter::SetSubj(std::string_view subject) { subjectText_.assign(subject); }
+void JamWriter::SetDateTime(const MessageDateTime& when) { dateTime_ = when; }
+
+void JamWriter::SetAttribute(uint32_t bit, bool on) {
+  msgHeader_.attribute = on ? msgHeader_.attribute | bit : msgHeader_.attribute & ~bit;
+}
+
+void JamWriter::SetLocal(bool on) { SetAttribute(kJamLocal, on); }
+void JamWriter::SetPriv(bool on) { SetAttribute(kJamPrivate, on); }
+void JamWriter::SetRcvd(bool on) { SetAttribute(kJamRead, on); }
+void JamWriter::SetSent(bool on) { SetAttribute(kJamSent, on); }
+void JamWriter::SetFileReq(bool on) { SetAttribute(kJamFileRequest, on); }
+
+void JamWriter::SetFileAttach(std::string_view path) {
+  std::string name(path);
+  TrimBlanks(name);
+  attachName_.assign(name);
+  SetAttribute(kJamFileAttach, !attachName_.empty());
+}
+
+void JamWriter::DoChar(uint8_t c) {
+  if (textLength_ < kJamMaxText) text_[textLength_++] = c;
+}
+
+void JamWriter::DoString(std::string_view text) {
+  size_t n = std::min(text.size(), kJamMaxText - textLength_);
+  std::memcpy(text_ + textLength_, text.data(), n);
+  textLength_ += n;
+}
+
+void JamWriter::DoKludgeLn(std::string_view text) {
+  std::string_view head = text.substr(0, 4);
+  if (head == "INTL" || head == "TOPT" || head == "FMPT") return;
+  if (head == "PATH") {
+    AddSubfield(kJamPath, text.size() > 5 ? text.substr(5) : std::string_view());
+    return;
+  }
+  AddSubfield(kJamKludge, text);
+}

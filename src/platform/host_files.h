@@ -1,0 +1,71 @@
+// DOS file services on top of the host's file system: path mapping, the
+// handle table with the DOS open-mode byte of each handle, DOS error codes.
+// The real Os and the test fake both use it, so tests exercise the same code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os.h"
+
+namespace os {
+
+using EnvLookup = std::function<std::string(std::string_view)>;
+
+// Maps a DOS path to a host path: "\" -> "/", "X:" -> $TAVIKRA_DRIVE_X,
+// "/..." as it is, anything else relative to the working directory. Each
+// existing component is found regardless of ASCII case; components that do not
+// exist are kept as given. Returns 0, or 3 for a drive without a mapping.
+int MapDosPath(std::string_view dosPath, const EnvLookup& env, std::string* hostPath);
+
+// DOS error code of an errno value from opening `hostPath` (2 or 3 for a
+// missing name, depending on whether its directory exists).
+int DosErrorOf(int err, const std::string& hostPath);
+
+// The program's absolute path from argv[0]: made absolute against
+// `workingDirectory`, or looked up on `searchPath` (PATH) when it holds no "/".
+// "." and ".." are resolved by name; symbolic links are kept as named.
+std::string ProgramPathFrom(const std::string& argv0, const std::string& workingDirectory,
+                            const std::string& searchPath);
+
+class HostFiles {
+ public:
+  explicit HostFiles(EnvLookup env) : env_(std::move(env)) {}
+  ~HostFiles();  // closes what is still open
+
+  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle);
+  int Close(int handle);
+  int Read(int handle, void* buffer, size_t length, size_t* got);
+  int Write(int handle, const void* buffer, size_t length);
+  int Seek(int handle, uint64_t position);
+  int Tell(int handle, uint64_t* position);
+  int Size(int handle, uint64_t* size);
+  int Truncate(int handle, uint64_t size);
+  int Sync(int handle);
+  int Lock(int handle, uint64_t offset, uint64_t length, bool unlock);
+  uint8_t ModeOf(int handle);
+
+  int Delete(std::string_view dosPath);
+  int Rename(std::string_view from, std::string_view to);
+  int MakeDirectory(std::string_view dosPath);
+  bool Find(std::string_view dosPath, DirEntry* entry);
+  int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries);
+  bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes);
+  std::string HostPath(std::string_view dosPath);
+
+ private:
+  struct Slot {
+    int fd = -1;
+    uint8_t mode = 0;
+  };
+  Slot* SlotOf(int handle);
+
+  EnvLookup env_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace os

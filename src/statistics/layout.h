@@ -1,0 +1,167 @@
+// The layouts of the published lists (TAVIK!RA.CF2), the page they are drawn
+// into, the placeholder sets of each kind of list and the rendering of a
+// ranked list into that page.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/file_access.h"
+#include "core/fixed_string.h"
+#include "core/setup_config.h"
+
+struct UserRecord;
+
+inline constexpr int kLayoutRows = 12;
+inline constexpr uint32_t kLayoutRecordSize = 2282;
+
+// Record numbers in the layout file.
+inline constexpr uint32_t kUserLayoutFirst = 0;   // user lists 0..25
+inline constexpr int kUserLists = 26;
+inline constexpr uint32_t kFileLayoutFirst = 28;  // file lists 0..13 at 28 + list
+inline constexpr int kFileLists = 14;
+inline constexpr uint32_t kLastCallersLayout = 42;
+inline constexpr uint32_t kLayoutRecordCount = 43;
+
+#pragma pack(push, 1)
+struct LayoutConfig {
+  ColouredLine<79> Rows[kLayoutRows];  // template text and one attribute per column
+  uint8_t ListLength;                  // greatest number of entries shown; 0 = off
+  uint8_t reserved1921[352];           // written as zero
+  String<8> OutputName;                // display files are name + ".ans" etc.
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ColouredLine<79>) == 160);
+static_assert(sizeof(LayoutConfig) == kLayoutRecordSize);
+static_assert(offsetof(LayoutConfig, Rows) == 0);
+static_assert(offsetof(LayoutConfig, ListLength) == 1920);
+static_assert(offsetof(LayoutConfig, reserved1921) == 1921);
+static_assert(offsetof(LayoutConfig, OutputName) == 2273);
+
+// ---------------------------------------------------------------------------
+// The page: rows of 80 bytes, columns 1..79 the characters, byte 80 the
+// index of the layout row whose colours apply. A byte 80 of 32 or more (a
+// blank, as ClearDocument leaves it) ends the page; so does its capacity.
+
+inline constexpr int kDocumentRowSize = 80;
+inline constexpr int kDocumentColumns = 79;
+inline constexpr int kStatisticsDocumentRows = 50;
+inline constexpr int kLastCallersDocumentRows = 400;
+inline constexpr uint8_t kEndOfDocumentMark = 32;
+
+struct DisplayDocument {
+  uint8_t* rows = nullptr;  // capacity * kDocumentRowSize bytes
+  int capacity = 0;
+};
+
+// A page over caller memory of capacity rows.
+DisplayDocument DocumentAt(uint8_t* memory, int capacity);
+// The pages in WorkBuffer: each takes the TOP of the block (the statistics page
+// its last 4000 bytes, the last-callers page its last 32000), so top lists and
+// the name index can live below it.
+DisplayDocument StatisticsDocument();
+DisplayDocument LastCallersDocument();
+
+void ClearDocument(DisplayDocument& document);  // all blanks: an empty page
+uint8_t* DocumentRow(const DisplayDocument& document, int row);  // nullptr outside
+bool IsEndOfDocument(const DisplayDocument& document, int row);
+int DocumentRowCount(const DisplayDocument& document);  // rows before the end
+void SetRowColourIndex(DisplayDocument& document, int row, int layoutRow);
+// Template row text at column 1 of a blank row, colour index = templateRow.
+void PlaceTemplateRow(DisplayDocument& document, int row, const LayoutConfig& layout,
+                      int templateRow);
+// A value at a placeholder column (0 = absent: nothing), cut at the next text.
+void PlaceValue(DisplayDocument& document, int row, int column, std::string_view text);
+void PlaceNumber(DisplayDocument& document, int row, int column, int32_t value, int code);
+void PlaceDate(DisplayDocument& document, int row, int column, std::string_view dateText);
+
+// ---------------------------------------------------------------------------
+// Placeholder sets. Column arrays follow the order of the set; 0 = absent.
+
+enum ListKind : int { kUserList, kFileList, kAreaList, kLastCallerList };
+
+struct Placeholder {
+  char code[3];   // two characters
+  uint8_t width;  // FormatNumber width; 0 for texts and dates
+};
+
+enum UserCode : int {
+  kUserRank, kUserName, kUserHandle, kUserLocation, kUserSecurity, kUserCalls, kUserUploads,
+  kUserUploadsK, kUserDownloads, kUserDownloadsK, kUserMessages, kUserCredit, kUserAge,
+  kUserBirthDate, kUserDaysMember, kUserMonthsMember, kUserFirstDate, kUserLastDate,
+  // added by the statistics
+  kUserRecentCalls, kUserRecentMessages, kUserRecentUploads, kUserRecentUploadsK,
+  kUserRecentDownloads, kUserRecentDownloadsK, kUserActiveDays,
+  kUserCodeCount
+};
+enum FileCode : int {
+  kFileRank, kFileName, kFileUploader, kFileHandle, kFileLocation, kFileDownloads, kFileSizeK,
+  kFileDate, kFileArea, kFileCodeCount
+};
+enum AreaCode : int {
+  kAreaRank, kAreaName, kAreaFiles, kAreaSizeK, kAreaDownloads, kAreaDownloadsK, kAreaCodeCount
+};
+enum CallerCode : int {
+  kCallerNumber, kCallerName, kCallerHandle, kCallerCity, kCallerLogin, kCallerLogoff,
+  kCallerRate, kCallerCalls, kCallerFlags, kCallerLine, kCallerCodeCount
+};
+
+inline constexpr int kUserLineCodes = 18;  // "%P" .. "%L"
+inline constexpr int kMaxPlaceholders = kUserCodeCount;
+using PlaceholderColumns = std::array<uint8_t, kMaxPlaceholders>;
+using UserLinePositions = std::array<uint8_t, kUserLineCodes>;
+
+std::span<const Placeholder> PlaceholderSet(ListKind kind);
+// First occurrence of the two-character code in the first 80 characters; 0 if none.
+int FindPlaceholder(std::string_view templateText, std::string_view code);
+PlaceholderColumns FindPlaceholders(std::string_view templateText, ListKind kind);
+bool HasAnyPlaceholder(const PlaceholderColumns& columns, ListKind kind);
+// Whether a template row holds the list's entry code ("%N"/"%H", "%F", "%A").
+bool HasEntryCode(std::string_view templateText, ListKind kind);
+
+// The user-line set ("%P" .. "%L", in that order).
+UserLinePositions FindUserPlaceholders(std::string_view templateText);
+UserLinePositions UserLinePart(const PlaceholderColumns& columns);
+// Values of user into row of a buffer of 80-byte rows (a page or a screen
+// line). "%P" is number in FormatNumber code numberCode; an empty handle shows
+// the name.
+void FillUserLine(uint8_t* rows, int row, const UserLinePositions& positions,
+                  const UserRecord& user, int32_t number, int numberCode);
+
+// ---------------------------------------------------------------------------
+// Rendering a statistics list (user, file and area lists).
+
+// Writes the values of the entry of the given rank (from 1) into a document
+// row that already holds its template row; columns are that row's placeholders.
+using RowFiller = std::function<void(DisplayDocument& document, int row,
+                                     const PlaceholderColumns& columns, int rank)>;
+
+// The entry row: the last template row with the entry code; -1 when none.
+int FindEntryRow(const LayoutConfig& layout, ListKind kind);
+
+// Clears the page and draws header rows (filled with entry 1; a header row
+// without any placeholder of the set is left as drawn), up to the layout's
+// list length of entry rows, then the trailing rows. With no entries at all,
+// placeholders show blanks; an empty list with a winner row puts its trailing
+// rows right after the header rows. Rows beyond the page's capacity are
+// dropped. False (and an empty page) when there is no entry row or the list
+// length is 0.
+bool RenderStatisticsList(DisplayDocument& document, const LayoutConfig& layout, ListKind kind,
+                          int entryCount, const RowFiller& fill);
+
+// ---------------------------------------------------------------------------
+// The layout file: ProgramBasePath + "cf2".
+
+std::string LayoutFileName();
+// True when open; a failure has been reported.
+bool OpenLayoutFile(DosFile& file);
+// False when the record lies beyond the end of the file (a missing layout).
+bool ReadLayoutRecord(DosFile& file, uint32_t record, LayoutConfig& layout);
+// Opens, reads one record, closes.
+bool ReadLayout(uint32_t record, LayoutConfig& layout);

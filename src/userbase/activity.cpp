@@ -1,0 +1,122 @@
+// The 30-day activity file: once a day every user's running totals are
+// compared with those seen the day before and the growth is booked.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/setup_config.h"
+#include "core/tasks.h"
+#include "platform/os.h"
+#include "userbase/user_record.h"
+
+namespace {
+
+constexpr int kDays = 30;
+constexpr size_t kUsersPerBlock = 256;
+
+template <class T>
+void AgeDays(T* days) {
+  std::memmove(days + 1, days, (kDays - 1) * sizeof(T));
+}
+
+// Books a change d into element 0; a decrease is taken back from the older days.
+template <class T>
+void BookChange(T* days, int64_t d, int64_t maximum) {
+  if (d >= 0) {
+    days[0] = static_cast<T>(std::min(d, maximum));
+    return;
+  }
+  days[0] = 0;
+  for (int k = 1; k < kDays; ++k) {
+    d += days[k];
+    days[k] = 0;
+    if (d >= 0) {
+      days[k] = static_cast<T>(d);
+      return;
+    }
+  }
+}
+
+// Only the low 16 bits of the former total were kept. Below 65536 the change
+// is exact; past it the change is taken modulo 65536, as a signed step, so
+// that ordinary daily growth is still booked as such.
+int64_t ChangeSince(int32_t current, uint16_t last) {
+  if (current >= 0 && current <= 0xFFFF) return static_cast<int64_t>(current) - last;
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(current) - last));
+}
+
+void BookCounter(uint8_t* days, uint16_t& last, int32_t current) {
+  if (last == 0)
+    days[0] = 0;  // nothing known yet to compare with
+  else
+    BookChange(days, ChangeSince(current, last), 255);
+  last = static_cast<uint16_t>(current);
+}
+
+void BookKilobytes(uint16_t* days, int32_t& last, int32_t current) {
+  if (last == 0)
+    days[0] = 0;
+  else
+    BookChange(days, static_cast<int64_t>(current) - last, 65535);
+  last = current;
+}
+
+}  // namespace
+
+void BookActivityDay(ActivityRecord& record, const UserRecord& user) {
+  AgeDays(record.dayCalls);
+  AgeDays(record.dayMsgs);
+  AgeDays(record.dayUploads);
+  AgeDays(record.dayDownloads);
+  BookCounter(record.dayCalls, record.lastCalls, user.noCalls);
+  BookCounter(record.dayMsgs, record.lastMsgs, user.msgsPosted);
+  BookCounter(record.dayUploads, record.lastUploads, user.uploads);
+  BookCounter(record.dayDownloads, record.lastDownloads, user.downloads);
+  AgeDays(record.dayUploadsK);
+  AgeDays(record.dayDownloadsK);
+  BookKilobytes(record.dayUploadsK, record.lastUploadsK, user.uploadsK);
+  BookKilobytes(record.dayDownloadsK, record.lastDownloadsK, user.downloadsK);
+}
+
+struct ActivityWindowSums ActivityWindowSums(const ActivityRecord& record, int days) {
+  struct ActivityWindowSums sums {};
+  days = std::clamp(days, 0, kDays);
+  for (int k = 0; k < days; ++k) {
+    sums.calls = static_cast<uint16_t>(sums.calls + record.dayCalls[k]);
+    sums.msgs = static_cast<uint16_t>(sums.msgs + record.dayMsgs[k]);
+    sums.uploads = static_cast<uint16_t>(sums.uploads + record.dayUploads[k]);
+    sums.downloads = static_cast<uint16_t>(sums.downloads + record.dayDownloads[k]);
+    sums.uploadsK += record.dayUploadsK[k];
+    sums.downloadsK += record.dayDownloadsK[k];
+  }
+  return sums;
+}
+
+void UpdateActivityFile() {
+  if (Config.ActivityDays < kDays) ++Config.ActivityDays;
+  DosFile activity, users;
+  if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
+  if (FileSizeBytes(activity) == 0) Config.ActivityDays = 0;
+  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+    CloseFile(activity);
+    return;
+  }
+  // Records the file holds whole; a torn last one is replaced by a fresh record.
+  uint32_t existing = FileSizeRecords(activity);
+  std::vector<UserRecord> userBlock(kUsersPerBlock);
+  std::vector<ActivityRecord> activityBlock(kUsersPerBlock);
+  SeekRecord(users, 0);
+  uint32_t start = 0;
+  while (size_t got = ReadRecords(users, userBlock.data(), userBlock.size())) {
+    size_t have = start < existing ? std::min<size_t>(got, existing - start) : 0;
+    SeekRecord(activity, start);
+    have = ReadRecords(activity, activityBlock.data(), have);
+    std::memset(static_cast<void*>(activityBlock.data() + have), 0, (got - have) * sizeof(ActivityRecord));
+    for (size_t i = 0; i < got; ++i) BookActivityDay(activityBlock[i], userBlock[i]);
+    SeekRecord(activity, start);
+    WriteRecords(activity, activityBlock.data(), got);
+    start += static_cast<uint32_t>(got);
+  }
+  CloseFile(users);
+  CloseFile(activity);
+}

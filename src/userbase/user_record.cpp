@@ -1,0 +1,187 @@
+#include "userbase/user_record.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/dates.h"
+#include "core/helpers.h"
+#include "core/ra_config.h"
+#include "core/state.h"
+#include "platform/os.h"
+
+UserRecord CurrentUser;
+
+namespace {
+
+// About 256 KiB per block read, whatever the record size.
+constexpr size_t kReaderBlockBytes = 256 * 1024;
+
+}  // namespace
+
+std::string UserBasePath(std::string_view fileName) {
+  std::string path = MessageBaseDir;
+  path += fileName;
+  return path;
+}
+
+bool OpenUserBaseFile(DosFile& file, std::string_view fileName, uint32_t recordSize,
+                      uint8_t openMode, int kind) {
+  return OpenFileChecked(file, UserBasePath(fileName), recordSize, openMode, kind);
+}
+
+void ReadUser(DosFile& users, uint32_t n, UserRecord& user) {
+  SeekRecord(users, n);
+  ReadRecord(users, &user);
+}
+
+void WriteUser(DosFile& users, uint32_t n, const UserRecord& user) {
+  SeekRecord(users, n);
+  WriteRecord(users, &user);
+}
+
+void StartBlockReader(RecordBlockReader& reader, DosFile& file, uint32_t firstRecord) {
+  reader.file = &file;
+  reader.recordSize = file.recordSize;
+  size_t perBlock = std::max<size_t>(1, kReaderBlockBytes / file.recordSize);
+  reader.block.resize(perBlock * file.recordSize);
+  reader.filled = 0;
+  reader.next = 0;
+  reader.nextRecord = firstRecord;
+  reader.lastNumber = firstRecord;
+}
+
+const uint8_t* NextBlockRecord(RecordBlockReader& reader) {
+  if (reader.next == reader.filled) {
+    // Someone may have written in between: always position first.
+    SeekRecord(*reader.file, reader.nextRecord);
+    reader.filled = ReadRecords(*reader.file, reader.block.data(), reader.block.size() / reader.recordSize);
+    reader.next = 0;
+    reader.nextRecord += static_cast<uint32_t>(reader.filled);
+    if (reader.filled == 0) return nullptr;
+  }
+  reader.lastNumber = reader.nextRecord - static_cast<uint32_t>(reader.filled - reader.next);
+  return reader.block.data() + reader.recordSize * reader.next++;
+}
+
+bool ReadNextUser(RecordBlockReader& reader, UserRecord& user) {
+  const uint8_t* record = NextBlockRecord(reader);
+  if (!record) return false;
+  std::memcpy(&user, record, sizeof user);
+  return true;
+}
+
+void RewriteUserJustRead(RecordBlockReader& reader, const UserRecord& user) {
+  WriteUser(*reader.file, reader.lastNumber, user);
+  // Keep a later block read of the same records consistent with what was written.
+  if (reader.next > 0) std::memcpy(reader.block.data() + reader.recordSize * (reader.next - 1), &user, sizeof user);
+}
+
+UserIndexRecord MakeUserIndexRecord(const UserRecord& user) {
+  return UserIndexRecord{NameCrc32(user.name.view()), NameCrc32(user.handle.view())};
+}
+
+namespace {
+
+// Writes index record n; an index shorter than n is first filled up from
+// users.bbs, so that no user is left with a zero entry.
+void WriteIndexAt(DosFile& index, DosFile& users, uint32_t n, const UserRecord& user) {
+  uint32_t have = FileSizeRecords(index);
+  if (have < n) {
+    RecordBlockReader reader;
+    StartBlockReader(reader, users, have);
+    std::vector<UserIndexRecord> gap;
+    UserRecord other;
+    while (have + gap.size() < n && ReadNextUser(reader, other)) gap.push_back(MakeUserIndexRecord(other));
+    gap.resize(n - have, UserIndexRecord{0xFFFFFFFFu, 0xFFFFFFFFu});
+    SeekRecord(index, have);
+    WriteRecords(index, gap.data(), gap.size());
+  }
+  UserIndexRecord entry = MakeUserIndexRecord(user);
+  SeekRecord(index, n);
+  WriteRecord(index, &entry);
+}
+
+void AppendZeroRecord(DosFile& file) {
+  std::vector<uint8_t> zeros(file.recordSize, 0);
+  // Whole records only: a torn last record is overwritten.
+  SeekRecord(file, FileSizeRecords(file));
+  WriteRecord(file, zeros.data());
+}
+
+}  // namespace
+
+int32_t AppendUser(UserRecord& user) {
+  DosFile users, xi, lastRead, index;
+  bool failed = OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
+                OpenUserBaseFile(xi, kUsersXiFile, kUserXiRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
+                (FileExists(UserBasePath(kLastReadFile)) &&
+                 OpenUserBaseFile(lastRead, kLastReadFile, kLastReadRecordSize, os::kModeDenyNone, kOpenExisting)) ||
+                OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
+  int32_t n = -1;
+  if (!failed) {
+    user.xiRecord = static_cast<int32_t>(FileSizeRecords(xi));
+    AppendZeroRecord(xi);
+    if (lastRead.isOpen()) AppendZeroRecord(lastRead);
+    n = static_cast<int32_t>(FileSizeRecords(users));
+    WriteUser(users, static_cast<uint32_t>(n), user);
+    WriteIndexAt(index, users, static_cast<uint32_t>(n), user);
+  }
+  CloseFile(index);
+  CloseFile(lastRead);
+  CloseFile(xi);
+  CloseFile(users);
+  return n;
+}
+
+bool UpdateUser(uint32_t n, const UserRecord& user) {
+  DosFile users, index;
+  bool failed = OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting) ||
+                OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
+  if (!failed) {
+    WriteUser(users, n, user);
+    WriteIndexAt(index, users, n, user);
+  }
+  CloseFile(index);
+  CloseFile(users);
+  return !failed;
+}
+
+// ---- New users -------------------------------------------------------------
+
+namespace {
+
+void ApplyConfigRaDefaults(UserRecord& user, const RaConfig& ra) {
+  user.subDate.assign(DateAfterDays(ra.newSubscriptionDays));
+  user.security = ra.newSecurity;
+  user.credit = ra.newCredit;
+  user.group = ra.newGroup;
+  std::memcpy(user.flags, ra.newFlags, sizeof user.flags);
+  user.language = ra.newLanguage;
+  user.dateFormat = ra.newDateFormat;
+  user.uploads = ra.newUploads;
+  user.uploadsK = ra.newUploadsK;
+  if (ra.newAnsiOff == 0) user.attribute |= kUserAnsi;
+  if (ra.newClearScreenOff == 0) user.attribute |= kUserClearScreen;
+  if (ra.newMorePromptOff == 0) user.attribute |= kUserPagePausing;
+  if (ra.newFullScreenEditorOff == 0) user.attribute |= kUserFullScreenEditor;
+  if (ra.newAvatarOff == 0) user.attribute2 |= kUserAvatar;
+  if (ra.newHotKeysOff == 0) user.attribute2 |= kUserHotKeys;
+  if (ra.newFullScreenViewerOff == 0) user.attribute2 |= kUserFullScreenViewer;
+}
+
+}  // namespace
+
+void PrepareNewUser() {
+  UserRecord& user = CurrentUser;
+  std::memset(&user, 0, sizeof user);
+  user.screenWidth = 80;
+  user.lastTime.assign(std::string_view(NowText()).substr(0, 5));
+  std::string today = TodayText();
+  user.firstDate.assign(today);
+  user.lastDate.assign(today);
+  user.birthDate.assign("  -  -  ");
+  user.defaultProtocol = 'Z';
+  // Without config.ra the user keeps the defaults above.
+  RaConfig ra;
+  if (ReadRaConfig(SystemDir, ra)) ApplyConfigRaDefaults(user, ra);
+}

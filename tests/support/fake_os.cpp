@@ -1,0 +1,177 @@
+#include "support/fake_os.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/state.h"
+#include "ui/screen.h"
+
+namespace {
+
+std::string MakeTemporaryRoot() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/tavikra-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) std::abort();  // no place for the test's files at all
+  return pattern;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+int64_t DaysFromCivil(int y, int m, int d) {
+  y -= m <= 2;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+}  // namespace
+
+FakeOs::FakeOs()
+    : root(MakeTemporaryRoot()), files_([this](std::string_view name) { return GetEnv(name); }) {
+  env_["TAVIKRA_DRIVE_C"] = root;
+  SetClock(2026, 12, 22, 12, 0, 0);
+  programPath_ = root + "/tavik!ra";
+}
+
+FakeOs::~FakeOs() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
+}
+
+std::string FakeOs::Host(std::string_view relative) const { return root + "/" + std::string(relative); }
+
+void FakeOs::SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+void FakeOs::UnsetEnv(const std::string& name) { env_.erase(name); }
+
+void FakeOs::SetClock(int year, int month, int day, int hour, int minute, int second) {
+  int64_t days = DaysFromCivil(year, month, day);
+  clock_ = os::ClockReading{};
+  clock_.year = year;
+  clock_.month = month;
+  clock_.day = day;
+  clock_.dayOfWeek = static_cast<int>(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday
+  clock_.hour = hour;
+  clock_.minute = minute;
+  clock_.second = second;
+  clock_.unixSeconds = days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+void FakeOs::SetProgramPath(const std::string& hostPath) { programPath_ = hostPath; }
+void FakeOs::SetArguments(std::vector<std::string> args) { args_ = std::move(args); }
+
+void FakeOs::FailReadAfter(int n) { failReadIn_ = n; }
+void FakeOs::FailWriteAfter(int n) { failWriteIn_ = n; }
+void FakeOs::RefuseAllocation(bool refuse) { refuseAllocation_ = refuse; }
+void FakeOs::FailLocks(int dosError) { failLocks_ = dosError; }
+
+int FakeOs::Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) {
+  openedPaths.emplace_back(dosPath);
+  int code = files_.Open(dosPath, openMode, create, handle);
+  if (code == os::kOk) openModes.push_back(openMode);
+  return code;
+}
+int FakeOs::Close(int handle) { return files_.Close(handle); }
+
+int FakeOs::Read(int handle, void* buffer, size_t length, size_t* got) {
+  if (failReadIn_ > 0 && --failReadIn_ == 0) {
+    *got = 0;
+    return os::kReadError;
+  }
+  return files_.Read(handle, buffer, length, got);
+}
+
+int FakeOs::Write(int handle, const void* buffer, size_t length) {
+  if (failWriteIn_ > 0 && --failWriteIn_ == 0) return os::kWriteError;
+  return files_.Write(handle, buffer, length);
+}
+
+int FakeOs::Seek(int handle, uint64_t position) { return files_.Seek(handle, position); }
+int FakeOs::Tell(int handle, uint64_t* position) { return files_.Tell(handle, position); }
+int FakeOs::Size(int handle, uint64_t* size) { return files_.Size(handle, size); }
+int FakeOs::Truncate(int handle, uint64_t size) { return files_.Truncate(handle, size); }
+
+int FakeOs::Sync(int handle) {
+  ++syncCalls;
+  return files_.Sync(handle);
+}
+
+int FakeOs::Lock(int handle, uint64_t offset, uint64_t length, bool unlock) {
+  ++lockCalls;
+  if (failLocks_) return failLocks_;
+  return files_.Lock(handle, offset, length, unlock);
+}
+
+uint8_t FakeOs::ModeOf(int handle) { return files_.ModeOf(handle); }
+int FakeOs::Delete(std::string_view dosPath) { return files_.Delete(dosPath); }
+int FakeOs::Rename(std::string_view from, std::string_view to) { return files_.Rename(from, to); }
+int FakeOs::MakeDirectory(std::string_view dosPath) { return files_.MakeDirectory(dosPath); }
+bool FakeOs::Find(std::string_view dosPath, os::DirEntry* entry) { return files_.Find(dosPath, entry); }
+int FakeOs::ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) {
+  return files_.ListDirectory(dosPath, entries);
+}
+bool FakeOs::DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) {
+  return files_.DiskSpace(dosPath, freeBytes, totalBytes);
+}
+std::string FakeOs::HostPath(std::string_view dosPath) { return files_.HostPath(dosPath); }
+
+std::string FakeOs::GetEnv(std::string_view name) {
+  auto it = env_.find(std::string(name));
+  return it == env_.end() ? "" : it->second;
+}
+
+std::string FakeOs::ProgramPath() { return programPath_; }
+const std::vector<std::string>& FakeOs::Arguments() { return args_; }
+
+void* FakeOs::AllocateBlock(size_t size) { return refuseAllocation_ ? nullptr : std::calloc(1, size); }
+void FakeOs::FreeBlock(void* block) { std::free(block); }
+void FakeOs::Exit(int code) { std::exit(code); }
+
+os::ClockReading FakeOs::Now() { return clock_; }
+void FakeOs::SleepMilliseconds(int ms) { sleptMilliseconds += ms; }
+
+bool FakeOs::OutputIsTerminal() { return outputIsTerminal; }
+bool FakeOs::InputIsTerminal() { return inputIsTerminal; }
+void FakeOs::WritePlain(std::string_view utf8) { output.append(utf8); }
+int FakeOs::TerminalRows() { return terminalRows; }
+void FakeOs::PresentScreen(const os::Cell*, int, int, int, int) {}
+bool FakeOs::KeyWaiting() { return !keys.empty(); }
+
+os::KeyPress FakeOs::ReadKey() {
+  if (keys.empty()) return os::KeyPress{27, 0x01};
+  os::KeyPress key = keys.front();
+  keys.pop_front();
+  return key;
+}
+
+void FakeOs::Sound(int, int) { ++soundCalls; }
+
+ScopedFakeOs::ScopedFakeOs() {
+  ResetProcessState();
+  ResetScreenState();
+  os::Install(&fake);
+}
+
+ScopedFakeOs::~ScopedFakeOs() { os::Install(nullptr); }
+
+void WriteHostBytes(const std::string& hostPath, std::string_view bytes) {
+  std::filesystem::path path(hostPath);
+  std::error_code ignored;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadHostBytes(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool HostFileExists(const std::string& hostPath) {
+  std::error_code ignored;
+  return std::filesystem::exists(hostPath, ignored);
+}
