@@ -18,13 +18,14 @@ bool IsAfter(const DateRec& a, const DateRec& b) {
   return a.day > b.day;
 }
 
-}  // namespace
-
-DateRec Today() {
-  os::ClockReading now = os::Current().Now();
+DateRec DateOf(const os::ClockReading& now) {
   return DateRec{static_cast<int16_t>(now.year), static_cast<int16_t>(now.month),
                  static_cast<int16_t>(now.day), static_cast<int16_t>(now.dayOfWeek)};
 }
+
+}  // namespace
+
+DateRec Today() { return DateOf(os::Current().Now()); }
 
 TimeOfDay NowTime() {
   os::ClockReading now = os::Current().Now();
@@ -90,8 +91,10 @@ int32_t UnixTime(const DateTimeRec& dateTime) {
 }
 
 int32_t UnixNow() {
-  TimeOfDay time = NowTime();
-  return UnixTime(DateTimeRec{Today(), time.hour, time.minute, time.second});
+  // One clock reading, so that midnight cannot fall between date and time.
+  os::ClockReading now = os::Current().Now();
+  return UnixTime(DateTimeRec{DateOf(now), static_cast<int16_t>(now.hour), static_cast<int16_t>(now.minute),
+                              static_cast<int16_t>(now.second)});
 }
 
 std::string DateToText(const DateRec& date) {

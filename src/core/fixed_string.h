@@ -28,7 +28,7 @@ struct String {
   // Keeps the first n characters of a longer text; clears the rest.
   void assign(std::string_view text) {
     size_t n = text.size() < N ? text.size() : N;
-    std::memcpy(chars, text.data(), n);
+    if (n) std::memcpy(chars, text.data(), n);
     std::memset(chars + n, 0, N - n);
     length = static_cast<uint8_t>(n);
   }

@@ -10,6 +10,10 @@ namespace {
 constexpr size_t kNameLength = 80;
 constexpr int kTableEntries = 8192;
 
+// Small and capital letter in code page 437: ü é ä ç æ ö ñ.
+constexpr uint8_t kGermanCasePairs[][2] = {{0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x87, 0x80},
+                                           {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}};
+
 // Decimal text of a 64-bit value; the callers narrow it to their own range.
 std::string Decimal(int64_t n) {
   bool negative = n < 0;
@@ -102,30 +106,16 @@ uint32_t LowerNameCrc32(std::string_view text) {
 
 uint8_t UpperCaseGermanChar(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 32);
-  switch (c) {
-    case 0x81: return 0x9A;  // ü
-    case 0x82: return 0x90;  // é
-    case 0x84: return 0x8E;  // ä
-    case 0x87: return 0x80;  // ç
-    case 0x91: return 0x92;  // æ
-    case 0x94: return 0x99;  // ö
-    case 0xA4: return 0xA5;  // ñ
-    default: return c;
-  }
+  for (const auto& pair : kGermanCasePairs)
+    if (c == pair[0]) return pair[1];
+  return c;
 }
 
 uint8_t LowerCaseGerman(uint8_t c) {
   if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
-  switch (c) {
-    case 0x80: return 0x87;  // Ç
-    case 0x8E: return 0x84;  // Ä
-    case 0x90: return 0x82;  // É
-    case 0x92: return 0x91;  // Æ
-    case 0x99: return 0x94;  // Ö
-    case 0x9A: return 0x81;  // Ü
-    case 0xA5: return 0xA4;  // Ñ
-    default: return c;
-  }
+  for (const auto& pair : kGermanCasePairs)
+    if (c == pair[1]) return pair[0];
+  return c;
 }
 
 std::string UpperCaseGerman(std::string_view text) {
@@ -236,7 +226,7 @@ void PlaceText(uint8_t* buffer, int rowLength, int row, int column, std::string_
   cells[column - 1] = ' ';
   if (column < rowLength) cells[column] = ' ';
   size_t n = text.size() < static_cast<size_t>(room) ? text.size() : static_cast<size_t>(room);
-  std::memcpy(cells + column - 1, text.data(), n);
+  if (n) std::memcpy(cells + column - 1, text.data(), n);
 }
 
 int LastDiffering(const uint8_t* buffer, int from, int to, uint8_t c) {

@@ -45,6 +45,7 @@ void InsertSorted(SortEntry* table, int count, const SortEntry& entry);
 
 // Puts text into row `row` (0-based) of a buffer of rows, at 1-based column.
 void PlaceText(uint8_t* buffer, int rowLength, int row, int column, std::string_view text);
+// Positions are 1-based (position p is buffer[p - 1]); 0 when all equal c.
 int LastDiffering(const uint8_t* buffer, int from, int to, uint8_t c);
 
 struct ProgressState {

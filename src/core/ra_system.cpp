@@ -92,7 +92,7 @@ void ImportRemoteAccessPaths() {
   if (ReadRaConfig(WorkingDir(ra.substr(0, kPathCapacity)), config)) {
     Config.SystemPaths[0] = config.systemPath.view();
     for (int i = 1; i <= 3; ++i) Config.SystemPaths[i] = config.textPath.view();
-    Config.SystemPaths[4].clear();
+    Config.SystemPaths[4] = "";
   }
   Config.SystemPaths[5] = ProgramDirectory(os::Current().ProgramPath());
   ReadRemoteAccessSystem();

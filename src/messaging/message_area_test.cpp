@@ -44,7 +44,7 @@ TEST(OpenMessageArea, FindsTheAreaRecordWithAndWithoutIndex) {
       {"index entry 0 is no area", true, 1, false, ""},
       {"empty name is no area", false, 4, false, ""},
       {"beyond the file", false, 9, false, ""},
-      {"Hudson above 200", true, 13, false, "Zu hoch"},
+      {"Hudson above 200", true, 201, false, "Zu hoch"},
   };
   for (const Case& c : cases) {
     Bbs bbs;
@@ -53,7 +53,7 @@ TEST(OpenMessageArea, FindsTheAreaRecordWithAndWithoutIndex) {
     if (c.withIndex) {
       std::vector<uint16_t> index(201, 0);
       index[11] = 3;
-      index[12] = 5;
+      index[200] = 5;
       bbs.WriteAreaIndex(index);
     }
     AreaRequest request;

@@ -71,7 +71,14 @@ std::string NormalizeLexically(const std::string& absolute) {
   return out.empty() ? "/" : out;
 }
 
+// The working directory as the shell named it ($PWD, when it is the same
+// directory), so a directory reached through a link keeps its name too.
 std::string WorkingDirectory() {
+  std::string named = EnvOf("PWD");
+  struct stat a, b;
+  if (!named.empty() && named[0] == '/' && stat(named.c_str(), &a) == 0 && stat(".", &b) == 0 &&
+      a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+    return named;
   char buffer[PATH_MAX];
   return getcwd(buffer, sizeof buffer) ? buffer : "/";
 }

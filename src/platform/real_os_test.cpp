@@ -101,6 +101,7 @@ TEST(TerminalKeys, SequencesBecomePcKeys) {
       {"a", 'a', 0x1E, 1},        {"Z", 'Z', 0x2C, 1},       {"7", '7', 0x08, 1},
       {"\x1bOw", '7', 0x47, 3},   {"\x1bOk", '+', 0x4E, 3},  {"\x1bx", 0, 0x2D, 2},
       {"\xc3\xa4rger", 0x84, 0x56, 2},                       {"\x1b[99~", 0, 0, 5},
+      {"\x80", 0, 0, 1},
   };
   for (const Case& c : cases) {
     os::KeyPress key;

@@ -160,6 +160,8 @@ size_t DecodeKey(std::string_view b, KeyPress* key) {
     *key = KeyPress{c, ScanOfAscii(static_cast<uint8_t>('a' + c - 1))};
   } else if (c < 0x80) {
     *key = KeyPress{c, ScanOfAscii(c)};
+  } else if (c < 0xC0) {
+    // A stray continuation byte: nothing typed.
   } else {
     size_t n = Utf8Length(c);
     if (b.size() < n) return 0;
@@ -348,6 +350,12 @@ void Present(const Cell* cells, int rows, int cursorRow, int cursorColumn, int c
   bool sameSize = s.drawn && s.shownRows == terminalRows && s.shownColumns == terminalColumns;
   std::string out = RenderCells(cells, sameSize ? s.shown : nullptr, rows, terminalRows,
                                 terminalColumns, cursorRow, cursorColumn, cursorShape);
+  if (!s.drawn) {
+    // Push what the terminal showed into its scrollback rather than paint over it.
+    std::string scroll = "\x1b[999;1H";
+    scroll.append(static_cast<size_t>(terminalRows), '\n');
+    out.insert(0, scroll);
+  }
   std::memcpy(s.shown, cells, sizeof(Cell) * 80 * static_cast<size_t>(rows));
   // Rows not given this time are unknown next time.
   for (int i = rows * 80; i < 80 * 50; ++i) s.shown[i] = Cell{0, 0xFF};

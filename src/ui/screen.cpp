@@ -28,21 +28,32 @@ int IndexOf(int column, int row) { return row * kScreenColumns + column; }
 
 int ScreenRows() { return TallScreen ? 50 : 25; }
 
+namespace {
+
+// What the terminal shows now; wait loops present constantly and only a
+// change is worth a terminal write.
+struct Presented {
+  os::Os* on = nullptr;
+  os::Cell cells[kCells];
+  int row = -1, column = -1, shape = -1, rows = -1;
+} presented;
+
+}  // namespace
+
 void PresentScreen() {
   os::Os& sys = os::Current();
   if (!sys.OutputIsTerminal()) return;
-  // Wait loops call this constantly; only a change is worth a terminal write.
-  static os::Cell shown[kCells];
-  static int shownRow = -1, shownColumn = -1, shownShape = -1, shownRows = -1;
-  if (shownRows == ScreenRows() && shownRow == cursorRow && shownColumn == cursorColumn &&
-      shownShape == cursorShape && std::memcmp(shown, Screen, sizeof Screen) == 0)
+  if (presented.on == &sys && presented.rows == ScreenRows() && presented.row == cursorRow &&
+      presented.column == cursorColumn && presented.shape == cursorShape &&
+      std::memcmp(presented.cells, Screen, sizeof Screen) == 0)
     return;
-  std::memcpy(shown, Screen, sizeof Screen);
-  shownRow = cursorRow;
-  shownColumn = cursorColumn;
-  shownShape = cursorShape;
-  shownRows = ScreenRows();
-  sys.PresentScreen(Screen, shownRows, cursorRow, cursorColumn, cursorShape);
+  presented.on = &sys;
+  std::memcpy(presented.cells, Screen, sizeof Screen);
+  presented.row = cursorRow;
+  presented.column = cursorColumn;
+  presented.shape = cursorShape;
+  presented.rows = ScreenRows();
+  sys.PresentScreen(Screen, presented.rows, cursorRow, cursorColumn, cursorShape);
 }
 
 void ClearScreen(uint8_t attribute) {
@@ -583,6 +594,7 @@ void ResetScreenState() {
   cursorRow = cursorColumn = 0;
   cursorShape = 2;
   MenuStepDirection = 0;
+  presented.on = nullptr;
 }
 
 void ConsoleClear() {

@@ -1,6 +1,7 @@
 #include "support/fake_os.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,7 @@ FakeOs::FakeOs()
   env_["TAVIKRA_DRIVE_C"] = root;
   SetClock(2026, 12, 22, 12, 0, 0);
   programPath_ = root + "/tavik!ra";
+  creatorPid_ = getpid();
 }
 
 FakeOs::~FakeOs() {
@@ -129,7 +131,16 @@ const std::vector<std::string>& FakeOs::Arguments() { return args_; }
 
 void* FakeOs::AllocateBlock(size_t size) { return refuseAllocation_ ? nullptr : std::calloc(1, size); }
 void FakeOs::FreeBlock(void* block) { std::free(block); }
-void FakeOs::Exit(int code) { std::exit(code); }
+void FakeOs::Exit(int code) {
+  // std::exit skips the destructor. A death test's child made by fork shares
+  // the directory with the test that checks it afterwards; only a fake made in
+  // this very process can go.
+  if (creatorPid_ == getpid()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+  std::exit(code);
+}
 
 os::ClockReading FakeOs::Now() { return clock_; }
 void FakeOs::SleepMilliseconds(int ms) { sleptMilliseconds += ms; }
@@ -150,13 +161,13 @@ os::KeyPress FakeOs::ReadKey() {
 
 void FakeOs::Sound(int, int) { ++soundCalls; }
 
-ScopedFakeOs::ScopedFakeOs() {
+ScopedFakeOs::ScopedFakeOs() : previous_(&os::Current()) {
   ResetProcessState();
   ResetScreenState();
   os::Install(&fake);
 }
 
-ScopedFakeOs::~ScopedFakeOs() { os::Install(nullptr); }
+ScopedFakeOs::~ScopedFakeOs() { os::Install(previous_ == &os::Real() ? nullptr : previous_); }
 
 void WriteHostBytes(const std::string& hostPath, std::string_view bytes) {
   std::filesystem::path path(hostPath);

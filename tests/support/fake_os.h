@@ -92,6 +92,7 @@ class FakeOs : public os::Os {
   int failReadIn_ = 0, failWriteIn_ = 0, failLocks_ = 0;
   bool refuseAllocation_ = false;
   os::HostFiles files_;
+  int creatorPid_ = 0;  // Exit removes the files only in the process that made them
 };
 
 // Installs a FakeOs for the lifetime of the object and resets the process
@@ -101,6 +102,9 @@ struct ScopedFakeOs {
   ScopedFakeOs();
   ~ScopedFakeOs();
   FakeOs* operator->() { return &fake; }
+
+ private:
+  os::Os* previous_ = nullptr;  // what was installed before, put back at the end
 };
 
 // Host file helpers for tests.

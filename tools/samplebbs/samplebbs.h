@@ -85,5 +85,6 @@ void WriteHostFile(const std::string& path, std::string_view bytes);
 
 // Shared pools of realistic data.
 const std::vector<std::string>& FirstNames();
+const std::vector<std::string>& FemaleFirstNames();  // the female part of FirstNames
 const std::vector<std::string>& LastNames();
 const std::vector<std::string>& Cities();

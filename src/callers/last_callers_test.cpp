@@ -1,0 +1,256 @@
+#include "callers/last_callers.h"
+
+#include <gtest/gtest.h>
+
+#include "callers/callers_fixture.h"
+#include "core/cp437.h"
+#include "core/tasks.h"
+#include "statistics/layout.h"
+
+namespace {
+
+class LastCallersTest : public CallersFixture {
+ protected:
+  void SetUp() override {
+    CallersFixture::SetUp();
+    Option(kOptAscii, true);
+    Config.LocalConnectText.assign("Lokal");
+  }
+
+  static void Option(int bit, bool on) { SetBit(Config.OptionBits, bit, on ? 1 : 0); }
+
+  void WriteLayout(const std::vector<std::string>& rows, const std::string& name = "LASTCALL") {
+    std::vector<LayoutConfig> layouts(kLayoutRecordCount);
+    std::memset(static_cast<void*>(layouts.data()), 0, layouts.size() * sizeof(LayoutConfig));
+    LayoutConfig& layout = layouts[kLastCallersLayout];
+    for (size_t r = 0; r < rows.size(); ++r) layout.Rows[r].text.assign(rows[r]);
+    layout.OutputName.assign(name);
+    WriteHostBytes(fake->Host("TAVIK/TAVIK!RA.cf2"),
+                   std::string_view(reinterpret_cast<const char*>(layouts.data()),
+                                    layouts.size() * sizeof(LayoutConfig)));
+  }
+
+  static CallRecord Call(const std::string& name, uint16_t security = 20, uint16_t rate = 14400,
+                         uint16_t flags = 0) {
+    CallRecord call{};
+    call.line = 1;
+    call.name.assign(name);
+    call.city.assign("Kiel");
+    call.rate = rate;
+    call.calls = 12;
+    call.logonTime.assign("10:00");
+    call.logoffTime.assign("10:30");
+    call.LogoffDay = 22;
+    call.LogoffMonth = 12;
+    call.Security = security;
+    call.Flags = flags;
+    return call;
+  }
+
+  std::string Listed(const std::vector<CallRecord>& calls, char letter = '0') {
+    WriteDayFile('0', calls);
+    DosFile file;
+    EXPECT_FALSE(OpenFileChecked(file, DayFileName('0'), kCallRecordSize, os::kModeDenyNone,
+                                 kOpenExisting));
+    WriteCallerList(file, letter);
+    CloseFile(file);
+    return List(letter);
+  }
+
+  std::string List(char letter, const std::string& name = "LASTCAL") {
+    return ReadHostBytes(fake->Host("TAVIK/DISPLAY/" + name + letter + ".asc"));
+  }
+  bool ListExists(char letter) {
+    return HostFileExists(fake->Host(std::string("TAVIK/DISPLAY/LASTCAL") + letter + ".asc"));
+  }
+};
+
+TEST_F(LastCallersTest, GroupRowsByLevelBetweenHeaderAndTrailer) {
+  Config.GroupLevels[0] = 100;
+  WriteLayout({"Heute", "", "%P %N", "unused", "%P VIP %H", "Ende %N"});
+  CallRecord vip = Call("Anna Berg", 150);
+  vip.handle.assign("Anni");
+  std::string list = Listed({vip, Call("Uwe Kahl", 20), Call("Eva Lang", 100)}, '2');
+  // Rows after the last group row are copied, placeholders and all.
+  EXPECT_EQ(list, "Heute\r\n\r\n 1 VIP Anni\r\n 2 Uwe Kahl\r\n 3 VIP Eva Lang\r\nEnde %N\r\n");
+}
+
+TEST_F(LastCallersTest, FieldsOfACallerRow) {
+  WriteLayout({"%P|%N          |%G     |%I|%O|%B   |%C  |%F|%L"});
+  Option(kOptLastCallersLocal, true);
+  Option(kOptFlagNewUser + 1, true);  // U
+  Option(kOptFlagNewUser + 2, true);  // D
+  CallRecord local = Call("Uwe Kahl", 20, 0, kCallUploaded | kCallNewUser);
+  local.calls = 123456;
+  EXPECT_EQ(Listed({Call("Anna Berg"), local}),
+            " 1|Anna Berg     |Kiel   |10:00|10:30|14400|  12|--| 1\r\n"
+            " 2|Uwe Kahl      |Kiel   |10:00|10:30|Lokal|1234|U-| 1\r\n");
+}
+
+TEST_F(LastCallersTest, WhoIsLeftOut) {
+  WriteLayout({"%N"});
+  CallRecord hidden = Call("Hans Wolf");
+  hidden.attribute = 1;
+  std::vector<CallRecord> calls = {Call("MICHAEL BRANDT"), hidden, Call("Eva Lang", 20, 0),
+                                   Call("Anna Berg")};
+  struct Case {
+    int option;
+    std::string list;
+  } cases[] = {
+      {-1, "Anna Berg\r\n"},
+      {kOptLastCallersSysop, "MICHAEL BRANDT\r\nAnna Berg\r\n"},
+      {kOptLastCallersHidden, "Hans Wolf\r\nAnna Berg\r\n"},
+      {kOptLastCallersLocal, "Eva Lang\r\nAnna Berg\r\n"},
+  };
+  for (const Case& c : cases) {
+    for (int bit : {kOptLastCallersSysop, kOptLastCallersHidden, kOptLastCallersLocal})
+      Option(bit, bit == c.option);
+    EXPECT_EQ(Listed(calls), c.list) << c.option;
+  }
+}
+
+TEST_F(LastCallersTest, FlagColumnShowsTheSwitchedOnFlagsInOrder) {
+  uint16_t all = kCallNewUser | kCallUploaded | kCallDownloaded | kCallSentMessage | kCallReadMail |
+                 kCallPaged | kCallChatted | kCallPlayedGames | kCallLostCarrier;
+  EXPECT_EQ(CallerFlagColumn(all), "");
+  for (int k = 0; k < 9; ++k) Option(kOptFlagNewUser + k, true);
+  EXPECT_EQ(CallerFlagColumn(all), "NUDSRPCGL");
+  EXPECT_EQ(CallerFlagColumn(kCallUploaded | kCallLostCarrier), "-U------L");
+  Option(kOptFlagNewUser, false);
+  Option(kOptFlagNewUser + 8, false);
+  EXPECT_EQ(CallerFlagColumn(kCallChatted | kCallNotStored), "-----C-");
+}
+
+TEST_F(LastCallersTest, ListEndsAt380RowsAndTheTrailerStillFollows) {
+  WriteLayout({"Kopf", "%N", "Fuss"});
+  std::vector<CallRecord> calls(500, Call("Anna Berg"));
+  std::string list = Listed(calls);
+  size_t rows = 0;
+  for (size_t p = list.find("Anna Berg"); p != std::string::npos; p = list.find("Anna Berg", p + 1))
+    ++rows;
+  EXPECT_EQ(rows, 379u);
+  EXPECT_EQ(list.substr(list.size() - 6), "Fuss\r\n");
+}
+
+TEST_F(LastCallersTest, NoListWithoutLayoutOrGroupRow) {
+  WriteLayout({"Kopf ohne Namen"});
+  Listed({Call("Anna Berg")});
+  EXPECT_FALSE(ListExists('0'));
+  DeleteFile(LayoutFileName());
+  Listed({Call("Anna Berg")});
+  EXPECT_FALSE(ListExists('0'));
+}
+
+TEST_F(LastCallersTest, FromLastCallBbsEveryoneIsInTheFirstGroup) {
+  WriteLayout({"A %N", "B %N"});
+  Config.GroupLevels[0] = 100;
+  std::string records;
+  for (const char* name : {"Anna Berg", "Uwe Kahl"}) {
+    CallRecord call = Call(name);
+    call.city.length = 200;  // beyond its 25 characters
+    records.append(reinterpret_cast<const char*>(&call), kLastCallRecordSize);
+  }
+  WriteHostBytes(fake->Host("RA/lastcall.bbs"), records);
+  BuildLastCallers();
+  EXPECT_EQ(List('0'), "A Anna Berg\r\nA Uwe Kahl\r\n");
+  EXPECT_NE(fake->output.find("∙ 2 Anrufer heute"), std::string::npos);
+  Config.GroupLevels[0] = 0;
+  BuildLastCallers();
+  EXPECT_EQ(List('0'), "B Anna Berg\r\nB Uwe Kahl\r\n");
+}
+
+class LastCallersFromLogTest : public LastCallersTest {
+ protected:
+  void SetUp() override {
+    LastCallersTest::SetUp();
+    Option(kOptLastCallersFromLog, true);
+    WriteLayout({"%N %L"});
+    WriteUsers({User("Anna Berg"), User("Uwe Kahl"), User("Eva Lang")});
+  }
+};
+
+TEST_F(LastCallersFromLogTest, LaterRunsOfTheDayAddOnlyNewCalls) {
+  CallRecord otherLine = Call("Eva Lang");
+  otherLine.line = 2;
+  otherLine.logoffTime.assign("11:40");
+  WriteDayFile('0', {otherLine});
+  LogText log;
+  log.Date(21, "Dec").Call("23:00:00", "23:30:00", "Uwe Kahl");
+  log.Date(22, "Dec").Call("09:00:00", "09:30:15", "Anna Berg").Call("10:00:00", "10:30:00", "Uwe Kahl");
+  WriteLog(log.text);
+  fake->SetClock(2026, 12, 22, 11, 0);
+  BuildLastCallers();
+  EXPECT_EQ(CallNames(ReadDayFile('0')),
+            (std::vector<std::string>{"Eva Lang", "Anna Berg", "Uwe Kahl"}));
+  EXPECT_EQ(List('0'), "Eva Lang  2\r\nAnna Berg  1\r\nUwe Kahl  1\r\n");
+
+  log.At("11:00:00", "Anna Berg on-line at 2400");
+  WriteLog(log.text);
+  BuildLastCallers();  // the open call is not stored yet
+  EXPECT_EQ(ReadDayFile('0').size(), 3u);
+  log.At("11:10:00", "User off-line").Call("11:20:00", "11:25:00", "Eva Lang");
+  WriteLog(log.text);
+  BuildLastCallers();
+  EXPECT_EQ(CallNames(ReadDayFile('0')), (std::vector<std::string>{"Eva Lang", "Anna Berg", "Uwe Kahl",
+                                                                   "Anna Berg", "Eva Lang"}));
+  EXPECT_FALSE(ListExists('1'));
+}
+
+TEST_F(LastCallersFromLogTest, FirstRunOfANewDayRotatesTheDayFiles) {
+  CallRecord yesterday = Call("Uwe Kahl");
+  yesterday.LogoffDay = 21;
+  WriteDayFile('0', {yesterday, yesterday});
+  WriteDayFile('1', {Call("Eva Lang")});
+  WriteLog(LogText().Date(22, "Dec").Call("00:10:00", "00:20:00", "Anna Berg").text);
+  fake->SetClock(2026, 12, 22, 0, 30);
+  BuildLastCallers();
+  EXPECT_EQ(CallNames(ReadDayFile('0')), std::vector<std::string>{"Anna Berg"});
+  EXPECT_EQ(ReadDayFile('1').size(), 2u);
+  EXPECT_EQ(CallNames(ReadDayFile('2')), std::vector<std::string>{"Eva Lang"});
+  EXPECT_EQ(ReadDayFile('b').size(), 2u);  // made at the first day change
+  EXPECT_EQ(List('0'), "Anna Berg  1\r\n");
+  EXPECT_EQ(List('1'), "Uwe Kahl  1\r\nUwe Kahl  1\r\n");
+  EXPECT_EQ(List('2'), "Eva Lang  1\r\n");
+  EXPECT_EQ(List('B'), List('1'));
+
+  // Later that day only today's list is written again.
+  for (char letter : {'0', '1', '2', 'B'}) DeleteFile(AnsiDir + "LASTCAL" + letter + ".asc");
+  fake->SetClock(2026, 12, 22, 9, 0);
+  BuildLastCallers();
+  EXPECT_TRUE(ListExists('0'));
+  EXPECT_FALSE(ListExists('1') || ListExists('2') || ListExists('B'));
+  // The busiest day stays when the day just ended was quieter.
+  fake->SetClock(2026, 12, 23, 0, 5);
+  BuildLastCallers();
+  EXPECT_EQ(ReadDayFile('b').size(), 2u);
+  EXPECT_EQ(CallNames(ReadDayFile('1')), std::vector<std::string>{"Anna Berg"});
+}
+
+TEST_F(LastCallersFromLogTest, ALineQuietYesterdayStillStartsTheNewDay) {
+  CallRecord otherLine = Call("Eva Lang");
+  otherLine.line = 2;
+  otherLine.LogoffDay = 21;
+  WriteDayFile('0', {otherLine});
+  WriteLog(LogText().Date(22, "Dec").Call("08:00:00", "08:20:00", "Anna Berg").text);
+  BuildLastCallers();
+  EXPECT_EQ(CallNames(ReadDayFile('0')), std::vector<std::string>{"Anna Berg"});
+  EXPECT_EQ(CallNames(ReadDayFile('1')), std::vector<std::string>{"Eva Lang"});
+}
+
+TEST_F(LastCallersFromLogTest, AMissingFileChangesNothing) {
+  CallRecord yesterday = Call("Uwe Kahl");
+  yesterday.LogoffDay = 21;
+  WriteDayFile('0', {yesterday});
+  WriteLog(LogText().Date(22, "Dec").Call("08:00:00", "08:20:00", "Anna Berg").text);
+  DeleteFile(MessageBaseDir + "usersidx.bbs");
+  BuildLastCallers();
+  EXPECT_NE(fake->output.find("usersidx.bbs nicht gefunden"), std::string::npos);
+  EXPECT_EQ(CallNames(ReadDayFile('0')), std::vector<std::string>{"Uwe Kahl"});
+  EXPECT_FALSE(HostFileExists(fake->Host("TAVIK/TAVIK!RA.ls1")));
+  DeleteFile(LogFileName);
+  BuildLastCallers();
+  EXPECT_NE(fake->output.find("LOG1.TXT nicht gefunden"), std::string::npos);
+  EXPECT_FALSE(ListExists('0'));
+}
+
+}  // namespace

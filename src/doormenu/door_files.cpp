@@ -1,0 +1,118 @@
+#include "doormenu/door_files.h"
+
+#include "core/cp437.h"
+#include "platform/os.h"
+
+namespace doormenu {
+
+namespace {
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string ThreeDigits(int code) {
+  std::string digits = std::to_string(code % 1000);
+  while (digits.size() < 3) digits.insert(digits.begin(), '0');
+  return digits;
+}
+
+std::string DirectoryOf(std::string_view path) {
+  size_t pos = path.find_last_of('\\');
+  return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
+}
+
+std::string ErrorText(std::string_view name, int code) {
+  std::string path = UpperAscii(name);
+  std::string text = "ERROR " + ThreeDigits(code) + " : ";
+  switch (code) {
+    case os::kFileNotFound: return text + path + " NOT FOUND";
+    case os::kPathNotFound: return text + "PATH " + DirectoryOf(path) + " NOT FOUND";
+    case os::kTooManyOpenFiles: return text + "TOO MANY OPEN FILES";
+    case os::kAccessDenied: return text + "ACCESS TO " + path + " DENIED";
+    case os::kReadError: return text + "READING " + path;
+    case os::kWriteError: return text + "WRITING " + path;
+    default: return text + "I/O ERROR ON " + path;
+  }
+}
+
+std::string ToScreen(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20)
+      out += static_cast<char>(c == 0 ? ' ' : c);  // control bytes as they are
+    else
+      cp437::EncodeUtf8(out, cp437::kToUnicode[c]);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool OpenShared(DoorFile& file, std::string_view name, uint32_t recordSize, int kind) {
+  std::string cut(name.substr(0, 79));
+  os::Os& sys = os::Current();
+  int handle = 0;
+  int code = sys.Open(cut, os::kModeDenyNone, kind == kCreateOrTruncate, &handle);
+  if (code == os::kFileNotFound && kind == kOpenOrCreate)
+    code = sys.Open(cut, os::kModeDenyNone, true, &handle);
+  if (code != os::kOk) {
+    ReportFileErrorEnglish(cut, code, 0);
+    return false;
+  }
+  file.handle = handle;
+  file.recordSize = recordSize == 0 ? 1 : recordSize;
+  file.name = cut;
+  return true;
+}
+
+void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
+  if (code == 0) return;
+  std::string text = ErrorText(name, code);
+  if (text.size() > 80) text.resize(80);
+  os::Os& sys = os::Current();
+  if (sys.OutputIsTerminal()) {
+    // Light red for the report line only; nothing of the program follows it.
+    sys.WritePlain("\x1b[91m" + ToScreen("! " + text) + "\x1b[0m\n");
+    sys.Sound(1000, 0);
+    BeepPause(10);
+    sys.Sound(0, 0);
+    BeepPause(10);
+  } else {
+    WriteScreenLine("! " + text);
+  }
+  if (exitCode != 0) sys.Exit(exitCode);
+}
+
+void BeepPause(int units) {
+  // 480 scan lines of a 31.5 kHz adapter are about 15 ms.
+  os::Current().SleepMilliseconds(units * 15);
+}
+
+int ReadRecordBytes(DoorFile& file, void* buffer, size_t* got) {
+  return os::Current().Read(file.handle, buffer, file.recordSize, got);
+}
+
+int WriteAllBytes(DoorFile& file, std::string_view bytes) {
+  os::Os& sys = os::Current();
+  if (int code = sys.Write(file.handle, bytes.data(), bytes.size())) return code;
+  // A full disk may show only when the data reach it.
+  if (sys.Sync(file.handle) != os::kOk) return os::kWriteError;
+  return os::kOk;
+}
+
+void CloseFile(DoorFile& file) {
+  if (file.isOpen()) os::Current().Close(file.handle);
+  file.handle = 0;
+}
+
+void WriteScreenLine(std::string_view text) {
+  std::string line = ToScreen(text);
+  line += '\n';
+  os::Current().WritePlain(line);
+}
+
+}  // namespace doormenu

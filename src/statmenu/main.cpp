@@ -1,0 +1,7 @@
+#include "platform/os.h"
+#include "statmenu/stat_menu.h"
+
+int main(int argc, char** argv) {
+  os::SetCommandLine(argc, argv);
+  return statmenu::RunStatMenu("");
+}
