@@ -4,13 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "core/setup_config.h"
 
 namespace e2e {
 
@@ -93,6 +97,25 @@ inline std::string ReadFile(const std::string& path) {
 inline void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+// Changes the sample's configuration record in place, keeping its checksum valid.
+template <class Change>
+void ChangeConfig(const SampleBbs& bbs, Change change) {
+  std::string path = bbs.Path("TAVIK/tavik!ra.cf1");
+  std::string bytes = ReadFile(path);
+  SetupConfig config{};
+  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
+  change(config);
+  config.Crc = SetupConfigPlaceholder;
+  config.Crc = Crc32Block(&config, sizeof config);
+  WriteFile(path, std::string(reinterpret_cast<const char*>(&config), sizeof config));
+}
+
+inline void SetOption(SetupConfig& config, int bit, bool on) {
+  uint8_t mask = static_cast<uint8_t>(1 << (bit % 8));
+  config.OptionBits[bit / 8] = static_cast<uint8_t>(on ? config.OptionBits[bit / 8] | mask
+                                                       : config.OptionBits[bit / 8] & ~mask);
 }
 
 inline bool Contains(const std::string& haystack, const std::string& needle) {

@@ -34,6 +34,8 @@ TEST(UserBaseEvent, PackLeavesASortedBaseWithMatchingSideFiles) {
   e2e::SampleBbs bbs("--users 400");
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   UserBase base{bbs};
+  // Only the pack: the level update of the same event may delete users again.
+  e2e::ChangeConfig(bbs, [](SetupConfig& c) { e2e::SetOption(c, kOptEventLevelUpdate, false); });
   size_t formerCount = base.Users().size();
   e2e::RunResult r = bbs.Run("-E");
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -62,6 +64,7 @@ TEST(UserBaseEvent, ActivityIsBookedOnceADay) {
   e2e::SampleBbs bbs("--users 60");
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   UserBase base{bbs};
+  e2e::ChangeConfig(bbs, [](SetupConfig& c) { e2e::SetOption(c, kOptEventLevelUpdate, false); });
 
   ASSERT_EQ(bbs.Run("-E", e2e::FakeTime("2030-03-10 06:00:00")).exitCode, 0);
   std::vector<UserRecord> users = base.Users();

@@ -13,11 +13,11 @@ class LastCallersTest : public CallersFixture {
  protected:
   void SetUp() override {
     CallersFixture::SetUp();
-    Option(kOptAscii, true);
+    SetOption(kOptAscii, true);
     Config.LocalConnectText.assign("Lokal");
   }
 
-  static void Option(int bit, bool on) { SetBit(Config.OptionBits, bit, on ? 1 : 0); }
+  static void SetOption(int bit, bool on) { SetBit(Config.OptionBits, bit, on ? 1 : 0); }
 
   void WriteLayout(const std::vector<std::string>& rows, const std::string& name = "LASTCALL") {
     std::vector<LayoutConfig> layouts(kLayoutRecordCount);
@@ -67,24 +67,24 @@ class LastCallersTest : public CallersFixture {
 
 TEST_F(LastCallersTest, GroupRowsByLevelBetweenHeaderAndTrailer) {
   Config.GroupLevels[0] = 100;
-  WriteLayout({"Heute", "", "%P %N", "unused", "%P VIP %H", "Ende %N"});
+  WriteLayout({"Heute", "", "%P %N", "unused", "%P VIP %H", "Ende %G"});
   CallRecord vip = Call("Anna Berg", 150);
   vip.handle.assign("Anni");
   std::string list = Listed({vip, Call("Uwe Kahl", 20), Call("Eva Lang", 100)}, '2');
   // Rows after the last group row are copied, placeholders and all.
-  EXPECT_EQ(list, "Heute\r\n\r\n 1 VIP Anni\r\n 2 Uwe Kahl\r\n 3 VIP Eva Lang\r\nEnde %N\r\n");
+  EXPECT_EQ(list, "Heute\r\n\r\n 1 VIP Anni\r\n 2 Uwe Kahl\r\n 3 VIP Eva Lang\r\nEnde %G\r\n");
 }
 
 TEST_F(LastCallersTest, FieldsOfACallerRow) {
-  WriteLayout({"%P|%N          |%G     |%I|%O|%B   |%C  |%F|%L"});
-  Option(kOptLastCallersLocal, true);
-  Option(kOptFlagNewUser + 1, true);  // U
-  Option(kOptFlagNewUser + 2, true);  // D
+  WriteLayout({"%P|%N          |%G     |%I   |%O   |%B   |%C  |%F|%L"});
+  SetOption(kOptLastCallersLocal, true);
+  SetOption(kOptFlagNewUser + 1, true);  // U
+  SetOption(kOptFlagNewUser + 2, true);  // D
   CallRecord local = Call("Uwe Kahl", 20, 0, kCallUploaded | kCallNewUser);
   local.calls = 123456;
   EXPECT_EQ(Listed({Call("Anna Berg"), local}),
-            " 1|Anna Berg     |Kiel   |10:00|10:30|14400|  12|--| 1\r\n"
-            " 2|Uwe Kahl      |Kiel   |10:00|10:30|Lokal|1234|U-| 1\r\n");
+            " 1|Anna Berg   |Kiel   |10:00|10:30|14400|  12|--| 1\r\n"
+            " 2|Uwe Kahl    |Kiel   |10:00|10:30|Lokal|1234|U-| 1\r\n");
 }
 
 TEST_F(LastCallersTest, WhoIsLeftOut) {
@@ -104,7 +104,7 @@ TEST_F(LastCallersTest, WhoIsLeftOut) {
   };
   for (const Case& c : cases) {
     for (int bit : {kOptLastCallersSysop, kOptLastCallersHidden, kOptLastCallersLocal})
-      Option(bit, bit == c.option);
+      SetOption(bit, bit == c.option);
     EXPECT_EQ(Listed(calls), c.list) << c.option;
   }
 }
@@ -113,11 +113,11 @@ TEST_F(LastCallersTest, FlagColumnShowsTheSwitchedOnFlagsInOrder) {
   uint16_t all = kCallNewUser | kCallUploaded | kCallDownloaded | kCallSentMessage | kCallReadMail |
                  kCallPaged | kCallChatted | kCallPlayedGames | kCallLostCarrier;
   EXPECT_EQ(CallerFlagColumn(all), "");
-  for (int k = 0; k < 9; ++k) Option(kOptFlagNewUser + k, true);
+  for (int k = 0; k < 9; ++k) SetOption(kOptFlagNewUser + k, true);
   EXPECT_EQ(CallerFlagColumn(all), "NUDSRPCGL");
   EXPECT_EQ(CallerFlagColumn(kCallUploaded | kCallLostCarrier), "-U------L");
-  Option(kOptFlagNewUser, false);
-  Option(kOptFlagNewUser + 8, false);
+  SetOption(kOptFlagNewUser, false);
+  SetOption(kOptFlagNewUser + 8, false);
   EXPECT_EQ(CallerFlagColumn(kCallChatted | kCallNotStored), "-----C-");
 }
 
@@ -163,9 +163,13 @@ class LastCallersFromLogTest : public LastCallersTest {
  protected:
   void SetUp() override {
     LastCallersTest::SetUp();
-    Option(kOptLastCallersFromLog, true);
-    WriteLayout({"%N %L"});
+    SetOption(kOptLastCallersFromLog, true);
+    WriteLayout({"%N          %L"});
     WriteUsers({User("Anna Berg"), User("Uwe Kahl"), User("Eva Lang")});
+  }
+  // A row of the layout above: the name in 12 columns, then the line.
+  static std::string Row(const std::string& name, int line = 1) {
+    return name + std::string(12 - name.size(), ' ') + " " + std::to_string(line) + "\r\n";
   }
 };
 
@@ -182,7 +186,7 @@ TEST_F(LastCallersFromLogTest, LaterRunsOfTheDayAddOnlyNewCalls) {
   BuildLastCallers();
   EXPECT_EQ(CallNames(ReadDayFile('0')),
             (std::vector<std::string>{"Eva Lang", "Anna Berg", "Uwe Kahl"}));
-  EXPECT_EQ(List('0'), "Eva Lang  2\r\nAnna Berg  1\r\nUwe Kahl  1\r\n");
+  EXPECT_EQ(List('0'), Row("Eva Lang", 2) + Row("Anna Berg") + Row("Uwe Kahl"));
 
   log.At("11:00:00", "Anna Berg on-line at 2400");
   WriteLog(log.text);
@@ -208,9 +212,9 @@ TEST_F(LastCallersFromLogTest, FirstRunOfANewDayRotatesTheDayFiles) {
   EXPECT_EQ(ReadDayFile('1').size(), 2u);
   EXPECT_EQ(CallNames(ReadDayFile('2')), std::vector<std::string>{"Eva Lang"});
   EXPECT_EQ(ReadDayFile('b').size(), 2u);  // made at the first day change
-  EXPECT_EQ(List('0'), "Anna Berg  1\r\n");
-  EXPECT_EQ(List('1'), "Uwe Kahl  1\r\nUwe Kahl  1\r\n");
-  EXPECT_EQ(List('2'), "Eva Lang  1\r\n");
+  EXPECT_EQ(List('0'), Row("Anna Berg"));
+  EXPECT_EQ(List('1'), Row("Uwe Kahl") + Row("Uwe Kahl"));
+  EXPECT_EQ(List('2'), Row("Eva Lang"));
   EXPECT_EQ(List('B'), List('1'));
 
   // Later that day only today's list is written again.

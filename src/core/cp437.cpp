@@ -2,19 +2,6 @@
 
 namespace cp437 {
 
-static void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::string ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() * 2);
@@ -23,7 +10,7 @@ std::string ToUtf8(std::string_view text) {
     if (c == '\n' || c == '\r' || c == '\t')
       out += static_cast<char>(c);
     else
-      AppendUtf8(out, c == 0 ? U' ' : kToUnicode[c]);
+      EncodeUtf8(out, c == 0 ? U' ' : kToUnicode[c]);
   }
   return out;
 }

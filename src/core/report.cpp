@@ -25,13 +25,13 @@ void WriteLine(std::string_view text) {
 }
 
 void WriteHeading(std::string_view text) {
-  std::string line("■ "_cp);
+  std::string line = "■ "_cp.str();
   line += text;
   WriteLine(line);
 }
 
 std::string FormatReportLabel(std::string_view label) {
-  std::string out("  ∙ "_cp);
+  std::string out = "  ∙ "_cp.str();
   std::string padded(label.substr(0, 26));
   padded.resize(26, '.');
   out += padded;

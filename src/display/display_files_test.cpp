@@ -162,7 +162,9 @@ TEST(RipFile, LongRowsAreContinued) {
   for (size_t end; (end = rip.find("\r\n", start)) != std::string::npos; start = end + 2) {
     std::string line = rip.substr(start, end - start);
     EXPECT_LE(line.size(), 80u) << line;
-    if (!continued) EXPECT_EQ(line[0], '!') << line;
+    if (!continued) {
+      EXPECT_EQ(line[0], '!') << line;
+    }
     continued = line.back() == '\\';
     if (continued) line.pop_back();
     for (size_t i = 0; i < line.size(); ++i) {

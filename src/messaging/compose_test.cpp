@@ -162,7 +162,8 @@ TEST_F(ComposeTest, BadTemplatesStayWithinTheirLimits) {
     }
     EXPECT_LE(longest, 81u) << c.what;
   }
-  EXPECT_EQ(Composed(bbs, std::string(200, 'w') + "\r\n"), "\r" + std::string(80, 'w') + "\r");
+  // A word is cut at 80; its long line's end counts as a blank.
+  EXPECT_EQ(Composed(bbs, std::string(200, 'w') + "\r\n"), "\r" + std::string(80, 'w'));
   // The word still open at the 4000th character is lost.
   std::string out = Composed(bbs, full);
   EXPECT_EQ(out.find("last"), std::string::npos);

@@ -45,7 +45,8 @@ bool JamWriter::OpenMsgBase() {
   // Another line may be creating the same base: decide under the base lock.
   bool isNew = false;
   if (FileSizeBytes(headers_) == 0) {
-    if (LockRegion(headers_, 0, 1, false) != 0) {
+    if (int code = LockRegion(headers_, 0, 1, false)) {
+      baseProblem = code;
       CloseMsgBase();
       return false;
     }

@@ -156,9 +156,14 @@ int DosErrorOf(int err, const std::string& hostPath) {
   }
 }
 
-HostFiles::~HostFiles() {
+HostFiles::~HostFiles() { CloseAll(); }
+
+void HostFiles::CloseAll() {
   for (Slot& slot : slots_)
-    if (slot.fd >= 0) close(slot.fd);
+    if (slot.fd >= 0) {
+      close(slot.fd);
+      slot.fd = -1;
+    }
 }
 
 HostFiles::Slot* HostFiles::SlotOf(int handle) {

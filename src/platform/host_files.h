@@ -36,6 +36,7 @@ class HostFiles {
  public:
   explicit HostFiles(EnvLookup env) : env_(std::move(env)) {}
   ~HostFiles();  // closes what is still open
+  void CloseAll();
 
   int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle);
   int Close(int handle);

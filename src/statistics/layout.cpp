@@ -141,6 +141,12 @@ std::span<const Placeholder> PlaceholderSet(ListKind kind) {
   return {};
 }
 
+ListKind LayoutKind(uint32_t record) {
+  if (record < kFileLayoutFirst) return kUserList;
+  if (record >= kLastCallersLayout) return kLastCallerList;
+  return record < kFileLayoutFirst + 6 ? kFileList : kAreaList;
+}
+
 int FindPlaceholder(std::string_view templateText, std::string_view code) {
   std::string_view text = templateText.substr(0, std::min<size_t>(templateText.size(), 80));
   size_t at = text.find(code);

@@ -118,6 +118,8 @@ using PlaceholderColumns = std::array<uint8_t, kMaxPlaceholders>;
 using UserLinePositions = std::array<uint8_t, kUserLineCodes>;
 
 std::span<const Placeholder> PlaceholderSet(ListKind kind);
+// The kind of list a layout record draws (records 26, 27 and 31 are unused).
+ListKind LayoutKind(uint32_t record);
 // First occurrence of the two-character code in the first 80 characters; 0 if none.
 int FindPlaceholder(std::string_view templateText, std::string_view code);
 PlaceholderColumns FindPlaceholders(std::string_view templateText, ListKind kind);

@@ -9,21 +9,14 @@
 #include "core/helpers.h"
 #include "core/setup_config.h"
 #include "core/state.h"
+#include "statistics/user_statistics_fixture.h"
 #include "support/fake_os.h"
 #include "userbase/user_record.h"
 
 namespace {
 
 LayoutConfig MakeLayout(const std::vector<std::string>& rows, int listLength) {
-  LayoutConfig layout;
-  std::memset(&layout, 0, sizeof layout);
-  for (size_t r = 0; r < rows.size() && r < kLayoutRows; ++r) {
-    layout.Rows[r].text = rows[r];
-    layout.Rows[r].colours = std::string(rows[r].size(), '\x07');
-  }
-  layout.ListLength = static_cast<uint8_t>(listLength);
-  layout.OutputName = "TEST";
-  return layout;
+  return stats_test::Layout(rows, listLength, "TEST");
 }
 
 // "index|text" of every page row up to the end, trailing blanks dropped.

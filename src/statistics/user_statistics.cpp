@@ -185,6 +185,8 @@ const SortEntry* NameIndex() { return NameIndexTable(); }
 
 int NameIndexCount() { return WorkBuffer == nullptr ? 0 : nameIndexCount; }
 
+void ForgetNameIndex() { nameIndexCount = 0; }
+
 int32_t FindInNameIndex(std::string_view name) {
   if (NameIndexCount() == 0) return -1;
   SortEntry probe = MakeEntry(NameCrc32(name), 0);
@@ -227,7 +229,7 @@ void AdvanceStepBar(StepBar& bar, uint32_t done) {
 
 void BuildUserStatistics() {
   // Whatever an earlier task left in WorkBuffer is no name index of this user base.
-  nameIndexCount = 0;
+  ForgetNameIndex();
   if (WorkBuffer == nullptr) return;
   DosFile users, activity, layouts;
   if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return;

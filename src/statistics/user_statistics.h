@@ -37,6 +37,8 @@ int UserTopListCount(int list);
 // Entries of the name index; 0 until the user statistics have built it this run.
 const SortEntry* NameIndex();
 int NameIndexCount();
+// Another activity has had WorkBuffer: the index is gone until rebuilt.
+void ForgetNameIndex();
 // users.bbs record number of the name, or -1 when the index does not hold it.
 int32_t FindInNameIndex(std::string_view name);
 

@@ -242,7 +242,9 @@ TEST_F(PackTest, LargestSortableBaseKeepsEveryUserInOrder) {
     ASSERT_GE(a.security, b.security) << j;
     if (a.security == b.security) {
       ASSERT_LE(std::string_view(a.name), std::string_view(b.name)) << j;
-      if (a.name.view() == b.name.view()) ASSERT_LT(std::stoul(a.comment.str()), std::stoul(b.comment.str())) << j;
+      if (a.name.view() == b.name.view()) {
+        ASSERT_LT(std::stoul(a.comment.str()), std::stoul(b.comment.str())) << j;
+      }
     }
   }
   EXPECT_EQ(testbase::ReadRecordsFrom<UserIndexRecord>(fake.fake, "usersidx.bbs").size(), packed.size());

@@ -70,6 +70,7 @@ void FakeOs::FailReadAfter(int n) { failReadIn_ = n; }
 void FakeOs::FailWriteAfter(int n) { failWriteIn_ = n; }
 void FakeOs::RefuseAllocation(bool refuse) { refuseAllocation_ = refuse; }
 void FakeOs::FailLocks(int dosError) { failLocks_ = dosError; }
+void FakeOs::CloseAllFiles() { files_.CloseAll(); }
 
 int FakeOs::Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) {
   openedPaths.emplace_back(dosPath);

@@ -34,6 +34,8 @@ class FakeOs : public os::Os {
   void RefuseAllocation(bool refuse);
   // Every Lock call fails with this code while set (0: locks succeed).
   void FailLocks(int dosError);
+  // Closes every handle still open (a run that ended early leaves some).
+  void CloseAllFiles();
 
   std::string output;                  // all plain output, UTF-8
   std::vector<uint8_t> openModes;      // mode byte of every successful open, in order

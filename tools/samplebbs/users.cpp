@@ -61,7 +61,11 @@ std::string UniqueName(SampleBbs& bbs, std::set<std::string>& taken, bool& femal
 }
 
 std::string Phone(SampleBbs& bbs) {
-  return "0" + std::to_string(bbs.Uniform(30, 9999)) + "-" + std::to_string(bbs.Uniform(10000, 9999999));
+  std::string phone = "0";
+  phone += std::to_string(bbs.Uniform(30, 9999));
+  phone += '-';
+  phone += std::to_string(bbs.Uniform(10000, 9999999));
+  return phone;
 }
 
 void FillCommonFields(SampleBbs& bbs, UserRecord& u) {

@@ -1,7 +1,0 @@
-// Entry points whose tasks are not in this build yet: each writes its heading and returns.
-#include "core/report.h"
-#include "core/tasks.h"
-#include "core/cp437.h"
-
-void BuildUserStatistics() { WriteHeading("Erstelle User-Statistiken"_cp); }
-void BuildFileStatistics() { WriteHeading("Erstelle File-Statistiken"_cp); }
