@@ -19,9 +19,7 @@ fs::path RenderDir() {
 
 // The emulator is an npm package; a fresh checkout installs it from the lock file.
 bool EmulatorInstalled(const fs::path& renderDir) {
-  if (fs::exists(renderDir / "node_modules" / "@xterm" / "headless")) return true;
-  e2e::RunResult install = e2e::RunCommand(renderDir.string(), "npm ci --no-audit --no-fund");
-  return install.exitCode == 0 && fs::exists(renderDir / "node_modules" / "@xterm" / "headless");
+  return e2e::RunCommand(renderDir.string(), "sh ensure-deps").exitCode == 0;
 }
 
 int CountFiles(const fs::path& dir, const std::string& extension) {

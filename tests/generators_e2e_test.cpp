@@ -62,6 +62,15 @@ TEST(Generators, DoorMenuListsTheSampleStatistics) {
   for (const char* day : {"0", "1", "2", "B"})
     EXPECT_TRUE(Contains(ctl, "#C:\\TAVIK\\DISPLAY\\" + callers + day + " 1 RND 100 1\r\n")) << day;
 
+  // The entries name the display files that TAVIK!RA's L and S tasks write.
+  r = bbs.Run("-L -S");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (int record = 0; record < 26; ++record)
+    if (layouts[record].on)
+      EXPECT_TRUE(std::filesystem::exists(bbs.Path("TAVIK/DISPLAY/" + layouts[record].name + ".asc")))
+          << layouts[record].name;
+  EXPECT_TRUE(std::filesystem::exists(bbs.Path("TAVIK/DISPLAY/" + callers + "0.asc")));
+
   r = RunGenerator(bbs, "doormenu", "0");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   ctl = e2e::ReadFile(bbs.Path("TAVIK/doorstat.ctl"));

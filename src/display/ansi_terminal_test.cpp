@@ -151,10 +151,8 @@ LayoutConfig AwkwardLayout() {
 }
 
 bool NodeModulesReady(const fs::path& renderDir) {
-  if (fs::exists(renderDir / "node_modules" / "@xterm" / "headless")) return true;
-  std::string command = "cd '" + renderDir.string() + "' && npm ci --no-audit --no-fund >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0 &&
-         fs::exists(renderDir / "node_modules" / "@xterm" / "headless");
+  std::string command = "sh '" + (renderDir / "ensure-deps").string() + "'";
+  return std::system(command.c_str()) == 0;
 }
 
 std::string RunCheck(const fs::path& renderDir, const fs::path& dir, int& exitCode) {

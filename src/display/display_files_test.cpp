@@ -123,6 +123,11 @@ TEST(ColouredFormats, EmptyColourStringGivesAnEmptyRow) {
   EXPECT_EQ(page.Encode(EncodeAnsi), kReset);
   EXPECT_EQ(page.Encode(EncodeAvatar), "");
   EXPECT_EQ(page.Encode(EncodeRip), "!|*|c00|S0107|c0F!|#|#|#");
+  // A colour index that names no layout row has no colours either.
+  page.Row("Odd", 0x0F);
+  SetRowColourIndex(page.document, 1, 31);
+  EXPECT_EQ(page.Encode(EncodeAnsi), kReset);
+  EXPECT_EQ(page.Encode(EncodeAscii), "Hello\r\nOdd\r\n");
 }
 
 TEST(RipFile, PositionsEscapesAndColours) {

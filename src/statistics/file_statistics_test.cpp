@@ -212,16 +212,16 @@ TEST_F(FileStatistics, FileRowsShowUploadersFromTheUserBase) {
   BuildUserStatistics();
   BuildFileStatistics();
   EXPECT_EQ(AsciiLines("TOPDL"), (std::vector<std::string>{
-                                     " 1 A.ZIP     anna alt          Annie             Kiel           1",
-                                     " 2 B.ZIP     Bernd Bauer       Bernd Bauer       Husum          0",
-                                     " 3 C.ZIP     Unbekannt Jemand  Unbekannt Jemand  <?>            1",
-                                     " 4 D.ZIP     <?>               <?>               <?>            0",
+                                     " 1 A.ZIP   anna alt          Annie             Kiel           1",
+                                     " 2 B.ZIP   Bernd Bauer       Bernd Bauer       Husum          0",
+                                     " 3 C.ZIP   Unbekannt Jemand  Unbekannt Jemand  <?>            1",
+                                     " 4 D.ZIP   <?>               <?>               <?>            0",
                                  }));
 
   // Without the user statistics of this run no uploader is found.
   ForgetNameIndex();
   BuildFileStatistics();
-  EXPECT_EQ(AsciiLines("TOPDL")[0], " 1 A.ZIP     anna alt          anna alt          <?>            1");
+  EXPECT_EQ(AsciiLines("TOPDL")[0], " 1 A.ZIP   anna alt          anna alt          <?>            1");
 }
 
 TEST_F(FileStatistics, RowsNameTheAreaByItsNumber) {
@@ -236,14 +236,14 @@ TEST_F(FileStatistics, RowsNameTheAreaByItsNumber) {
                  Layout({"Bretter", "%P %A        %F   %K       %d   %D"}, 10, "AREAS")}});
   BuildFileStatistics();
   EXPECT_EQ(AsciiLines("TOPDL"), (std::vector<std::string>{
-                                     " 1 ONE      ZIP   Eins      03-01-26",
-                                     " 2 TWO      ZIP   Zwei      03-01-26",
-                                     " 3 TWO2     ZIP   Zwei      03-01-26",
+                                     " 1 ONE      ZIP Eins     03-01-26",
+                                     " 2 TWO      ZIP Zwei     03-01-26",
+                                     " 3 TWO2     ZIP Zwei     03-01-26",
                                  }));
   EXPECT_EQ(AsciiLines("AREAS"), (std::vector<std::string>{
                                      "Bretter",
-                                     " 1 Zwei            2         5      4        11",
-                                     " 2 Eins            1         1      5         5",
+                                     " 1 Zwei          2       5     4       9",
+                                     " 2 Eins          1       1     5       5",
                                  }));
 }
 
@@ -256,13 +256,14 @@ TEST_F(FileStatistics, OversizedStringsAndInvalidDatesStayInBounds) {
   wide.uploader.length = 250;
   FileHeaderRecord plain = File("PLAIN.ZIP", 20, 1, Stamp(2026, 3, 9));
   WriteHeaders(1, {wide, plain});
-  WriteLayouts({{kFileLayoutFirst + kMostDownloaded, Layout({"%P %F %N %A"}, 10, "WIDE")}});
+  WriteLayouts({{kFileLayoutFirst + kMostDownloaded, Layout({"%P %F" + std::string(11, ' ') + "%N" + std::string(34, ' ') + "%A"}, 10, "WIDE")}});
   BuildFileStatistics();
   // An impossible date counts as uploaded today.
   EXPECT_EQ(Ranked(kNewestFiles), (Ranks{{1, 0}, {1, 1}}));
   EXPECT_EQ(Ranked(kOldestFiles), (Ranks{{1, 1}, {1, 0}}));
   std::vector<std::string> lines = AsciiLines("WIDE");
   ASSERT_EQ(lines.size(), 2u);
+  // Each text at most its capacity; the area name is cut at the end of the row.
   EXPECT_EQ(lines[0], " 1 ABCDEFGH.ZIP " + std::string(35, 'U') + " " + std::string(27, 'N'));
 }
 
