@@ -19,7 +19,7 @@ namespace {
 
 // A byte far beyond any day file: its lock stands for "appending to ls0".
 constexpr uint32_t kAppendLockOffset = 0x7FFFFFF0u;
-constexpr size_t kPendingCalls = 64;
+constexpr size_t kPendingCalls = 128;
 
 // The call file is read below the last-callers page in WorkBuffer.
 constexpr size_t kCallBlockBytes =
@@ -181,48 +181,85 @@ bool IsFromToday(const CallRecord& call, const DateRec& today) {
   return call.LogoffDay == today.day && call.LogoffMonth == today.month;
 }
 
-// Reads this line's new calls from the log into ls0. `newDay` tells whether
-// the day files were rotated. False when the task cannot go on.
-bool RecordNewCalls(LogSources& files, bool& newDay) {
-  DateRec today = Today();
-  uint32_t target = LogTimeKey(today.month, today.day, 0, 0, 0);
-  uint32_t firstEnd = target;
-  newDay = false;
+uint32_t LogoffKey(const CallRecord& call) {
+  std::string_view logoff = call.logoffTime.view();
+  return LogTimeKey(call.LogoffMonth, call.LogoffDay, TimeTextPart(logoff, 0),
+                    TimeTextPart(logoff, 3), call.LogoffSeconds);
+}
+
+// Where the scan of this line starts and whether the day files are to rotate.
+struct ScanPlan {
+  uint32_t target = 0, firstEnd = 0;
+  bool rotate = false;
+};
+
+ScanPlan PlanScan(DosFile& ls0, const DateRec& today) {
+  ScanPlan plan;
+  plan.target = plan.firstEnd = LogTimeKey(today.month, today.day, 0, 0, 0);
+  uint32_t records = FileSizeRecords(ls0);
+  if (records == 0) return plan;
   // The day is over when the newest record of any line is older than today:
   // a line without calls yesterday must not add today's calls to yesterday's file.
-  CallRecord last;
-  uint32_t records = FileSizeRecords(files.ls0);
-  if (records > 0) {
-    SeekRecord(files.ls0, records - 1);
-    ReadRecord(files.ls0, &last);
-    if (!IsFromToday(last, today)) {
-      if (!RotateDayFiles(files.ls0)) return false;
-      newDay = true;
-    } else if (FindLastCallOfLine(files.ls0, last) && IsFromToday(last, today)) {
-      std::string_view logoff = last.logoffTime.view();
-      target = LogTimeKey(today.month, today.day, TimeTextPart(logoff, 0), TimeTextPart(logoff, 3),
-                          last.LogoffSeconds);
-      firstEnd = target + 1;
-    }
+  CallRecord newest, last;
+  SeekRecord(ls0, records - 1);
+  ReadRecord(ls0, &newest);
+  plan.rotate = !IsFromToday(newest, today);
+  if (!FindLastCallOfLine(ls0, last)) return plan;
+  // Go on after this line's last recorded call when it was of the day in ls0:
+  // the calls since then that ended before midnight still belong to that day.
+  bool sameDay = last.LogoffDay == newest.LogoffDay && last.LogoffMonth == newest.LogoffMonth;
+  bool thisYear = last.LogoffMonth <= today.month;
+  if ((plan.rotate ? sameDay : IsFromToday(last, today)) && thisYear) {
+    plan.target = LogoffKey(last);
+    plan.firstEnd = plan.target + 1;
   }
+  return plan;
+}
+
+struct PendingCalls {
+  CallRecord calls[kPendingCalls];
+  size_t count = 0;
+};
+
+void FlushPendingCalls(DosFile& ls0, PendingCalls& pending) {
+  AppendCallRecords(ls0, pending.calls, pending.count);
+  pending.count = 0;
+}
+
+// Reads this line's new calls from the log into ls0, rotating the day files
+// before the first call of today. False when the task cannot go on.
+bool RecordNewCalls(LogSources& files, bool& newDay) {
+  DateRec today = Today();
+  ScanPlan plan = PlanScan(files.ls0, today);
+  newDay = false;
 
   static CallerLog scan;  // its block is too large for every stack
   AttachCallerLog(scan, files.log, today.month);
-  scan.firstEndKey = firstEnd;
-  FindLogStart(scan, target);
+  scan.firstEndKey = plan.firstEnd;
+  FindLogStart(scan, plan.target);
 
   CallerUserFiles users{&files.users, &files.index, WorkBuffer, kWorkBufferSize};
-  CallRecord pending[kPendingCalls];
-  size_t count = 0;
+  static PendingCalls pending;
+  pending.count = 0;
   while (!scan.reader.endOfLog) {
-    ReadNextCall(scan, users, pending[count]);
-    if (pending[count].Flags & kCallNotStored) continue;
-    if (++count == kPendingCalls) {
-      AppendCallRecords(files.ls0, pending, count);
-      count = 0;
+    CallRecord& call = pending.calls[pending.count];
+    ReadNextCall(scan, users, call);
+    if (call.Flags & kCallNotStored) continue;
+    if (plan.rotate && IsFromToday(call, today)) {
+      CallRecord first = call;
+      FlushPendingCalls(files.ls0, pending);
+      if (!RotateDayFiles(files.ls0)) return false;
+      plan.rotate = false;
+      newDay = true;
+      pending.calls[0] = first;
     }
+    if (++pending.count == kPendingCalls) FlushPendingCalls(files.ls0, pending);
   }
-  AppendCallRecords(files.ls0, pending, count);
+  FlushPendingCalls(files.ls0, pending);
+  if (plan.rotate) {
+    if (!RotateDayFiles(files.ls0)) return false;
+    newDay = true;
+  }
   return true;
 }
 

@@ -230,6 +230,23 @@ TEST_F(LastCallersFromLogTest, FirstRunOfANewDayRotatesTheDayFiles) {
   EXPECT_EQ(CallNames(ReadDayFile('1')), std::vector<std::string>{"Anna Berg"});
 }
 
+TEST_F(LastCallersFromLogTest, CallsEndedBeforeMidnightStayWithTheirDay) {
+  CallRecord recorded = Call("Uwe Kahl");
+  recorded.LogoffDay = 21;
+  recorded.logoffTime.assign("22:00");
+  WriteDayFile('0', {recorded});
+  LogText log;
+  log.Date(21, "Dec").Call("21:30:00", "22:00:00", "Uwe Kahl").Call("23:00:00", "23:50:00", "Eva Lang");
+  log.At("23:55:00", "Anna Berg on-line at 2400").Date(22, "Dec").At("00:15:00", "User off-line");
+  log.Call("01:00:00", "01:10:00", "Uwe Kahl");
+  WriteLog(log.text);
+  fake->SetClock(2026, 12, 22, 2, 0);
+  BuildLastCallers();
+  EXPECT_EQ(CallNames(ReadDayFile('1')), (std::vector<std::string>{"Uwe Kahl", "Eva Lang"}));
+  EXPECT_EQ(CallNames(ReadDayFile('0')), (std::vector<std::string>{"Anna Berg", "Uwe Kahl"}));
+  EXPECT_EQ(ReadDayFile('b').size(), 2u);
+}
+
 TEST_F(LastCallersFromLogTest, ALineQuietYesterdayStillStartsTheNewDay) {
   CallRecord otherLine = Call("Eva Lang");
   otherLine.line = 2;

@@ -10,7 +10,7 @@ void PrepareRow(const uint8_t* chars, std::string_view colours, int column1Attri
                 PreparedRow& row) {
   row.columns = static_cast<int>(std::min<size_t>(colours.size(), kDocumentColumns));
   std::memcpy(row.chars, chars, kDocumentColumns);
-  std::memcpy(row.attributes, colours.data(), static_cast<size_t>(row.columns));
+  if (row.columns > 0) std::memcpy(row.attributes, colours.data(), static_cast<size_t>(row.columns));
   row.textLength = 0;
   for (int i = row.columns; i >= 1; --i) {
     if (!IsBlank(row.chars[i - 1]) || HasBackground(row.attributes[i - 1])) {

@@ -96,23 +96,23 @@ void CollectEntries(LayoutReader& reader, const std::string_view* texts, size_t 
       AddEntry(list, texts[position], layout.OutputName);
 }
 
-// False when the file cannot be opened or read far enough; reported.
-bool ReadDoorPaths(const std::string& name, DoorPaths& paths) {
+// 0, or the exit code after the report: 1 when the file is missing or too
+// short to hold the directories, the error's number when reading it failed.
+int ReadDoorPaths(const std::string& name, DoorPaths& paths) {
   DoorFile file;
-  if (!OpenShared(file, name, kSetupConfigSize, kOpenExisting)) return false;
+  if (!OpenShared(file, name, kSetupConfigSize, kOpenExisting)) return 1;
   SetupConfig config;
   std::memset(&config, 0, sizeof config);
   size_t got = 0;
   int code = ReadRecordBytes(file, &config, &got);
   CloseFile(file);
-  if (code == 0 && got < kPathsEnd) code = os::kReadError;
-  if (code != 0) {
-    ReportFileErrorEnglish(file.name, code, 0);
-    return false;
+  if (code != 0 || got < kPathsEnd) {
+    ReportFileErrorEnglish(file.name, code != 0 ? code : os::kReadError, 0);
+    return code != 0 ? code : 1;
   }
   paths.systemDir = WithBackslash(config.SystemPaths[0]);
   paths.ansiDir = WithBackslash(config.SystemPaths[1]);
-  return true;
+  return 0;
 }
 
 void AppendMainSection(std::string& out, const DoorPaths& paths) {
@@ -238,7 +238,7 @@ int RunDoorMenu(std::string_view directory, const std::vector<std::string>& argu
   std::string suffix = EnterSuffix(arguments);
   std::string dir(directory);
   DoorPaths paths;
-  if (!ReadDoorPaths(dir + std::string(kConfigName), paths)) return 1;
+  if (int code = ReadDoorPaths(dir + std::string(kConfigName), paths)) return code;
   LayoutReader reader;
   if (!OpenShared(reader.file, dir + std::string(kLayoutName), kLayoutRecordSize, kOpenExisting))
     return 1;

@@ -212,14 +212,17 @@ TEST_F(DoorMenuTest, FilesAreFoundWhateverTheirCase) {
   EXPECT_NE(ReadControl(fake.fake).find("#C:\\RA\\TXT\\B 1 RND"), std::string::npos);
 }
 
-TEST(DoorMenuFailures, InputOutputErrorsLeaveNoControlFileBehind) {
+TEST(DoorMenuFailures, InputOutputErrorsLeaveNoHalfWrittenControlFile) {
   struct Case {
     bool write;
+    int failAfter;
     int exitCode;
     const char* report;
+    bool olderFileKept;  // the control file was not opened yet
   } cases[] = {
-      {true, 101, "! ERROR 101 : WRITING C:\\TAVIK\\DOORSTAT.CTL\n"},
-      {false, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF2\n"},
+      {true, 1, 101, "! ERROR 101 : WRITING C:\\TAVIK\\DOORSTAT.CTL\n", false},
+      {false, 1, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF1\n", true},
+      {false, 5, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF2\n", false},  // layout record 3
   };
   for (const Case& c : cases) {
     ScopedFakeOs local;
@@ -227,12 +230,15 @@ TEST(DoorMenuFailures, InputOutputErrorsLeaveNoControlFileBehind) {
     WriteLayouts(local.fake, {{0, 10, "BEST"}, {42, 0, "LASTC"}});
     WriteHostBytes(local->Host("TAVIK/doorstat.ctl"), "an older file");
     if (c.write)
-      local->FailWriteAfter(1);
+      local->FailWriteAfter(c.failAfter);
     else
-      local->FailReadAfter(5);  // cf1, then records 0 to 3 of the layout file
+      local->FailReadAfter(c.failAfter);
     EXPECT_EQ(doormenu::RunDoorMenu(kDir, {}), c.exitCode);
     EXPECT_TRUE(local->output.ends_with(c.report)) << local->output;
-    EXPECT_FALSE(HostFileExists(local->Host("TAVIK/doorstat.ctl")));
+    if (c.olderFileKept)
+      EXPECT_EQ(ReadHostBytes(local->Host("TAVIK/doorstat.ctl")), "an older file");
+    else
+      EXPECT_FALSE(HostFileExists(local->Host("TAVIK/doorstat.ctl"))) << c.report;
   }
 }
 

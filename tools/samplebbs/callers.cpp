@@ -125,6 +125,7 @@ std::vector<Call> LineCalls(SampleBbs& bbs, int line, int count, const std::vect
         call.start = static_cast<int>(at % 86400);
       }
     }
+    if (call.day > today || (call.day == today && call.start > now)) break;  // not yet called
     call.end = call.start + bbs.Uniform(2, 55) * 60 + bbs.Uniform(0, 59);
     if (call.day == today && call.end > now) call.end = std::max(call.start + 30, now);
     if (bbs.Chance(0.04)) {
