@@ -1,13 +1,16 @@
-// Runs the daily event's sort and pack and the 30-day update on the user base
-// of a sample installation (drive C: = TAVIKRA_DRIVE_C) and prints the time.
+// Runs the daily event's sort and pack and/or the 30-day update on the user
+// base of a sample installation (drive C: = TAVIKRA_DRIVE_C) and prints the
+// time. The argument picks the task: pack, update, or (without one) both.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "core/tasks.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const char* task = argc > 1 ? argv[1] : "both";
   BatchMode = true;
   MessageBaseDir = "C:\\RA\\MSGBASE\\";
   SysopName = "Michael Brandt";
@@ -15,8 +18,8 @@ int main() {
   Config.SecondarySortOrder = 2;
   Config.ActivityDays = 30;
   auto start = std::chrono::steady_clock::now();
-  SortAndPackUserBase();
-  UpdateActivityFile();
+  if (std::strcmp(task, "update") != 0) SortAndPackUserBase();
+  if (std::strcmp(task, "pack") != 0) UpdateActivityFile();
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   std::fprintf(stderr, "%.3f\n", took.count());
   return 0;

@@ -1,13 +1,15 @@
 #!/bin/sh
 # The daily event's pack and 30-day update on generated bases of 8,000 and
-# 60,000 users, timed against their I/O floor: reading exactly the files the
-# two tasks read (cat to /dev/null) plus writing the files they write (cp of
-# the same outputs) with the fsyncs of the four backups. Target: within 2x.
+# 60,000 users, each timed against its I/O floor: reading exactly the files
+# the task reads (cat to /dev/null) plus writing the files it writes (cp of
+# the same outputs), with the fsyncs it must make. Target: within 2x, and a
+# peak resident memory under 16 MiB. Each figure is the median of RUNS runs.
 #
-#   bench/userbase_pack_bench.sh [build-dir]   (a Release build is made there)
+#   bench/userbase_pack_bench.sh [build-dir] [runs]   (a Release build is made there)
 set -eu
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$SRC/build-bench}
+RUNS=${2:-3}
 WORK=$(mktemp -d /tmp/tvbench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
@@ -19,29 +21,51 @@ g++ -std=c++20 -O2 -I"$SRC/src" "$SRC/bench/userbase_bench.cpp" -o "$WORK/userba
 
 now() { date +%s.%N; }
 elapsed() { echo "$2 - $1" | bc; }
+median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+# The floor of a task, in $BASE: pack reads the four files once and writes
+# four flushed backups, the four files and the index; the update reads
+# users.bbs and 30_days.bbs and writes 30_days.bbs.
+floor() {
+  cd "$BASE"
+  t0=$(now)
+  if [ "$1" = pack ]; then
+    cat users.bbs usersxi.bbs lastread.bbs 30_days.bbs >/dev/null
+    for f in users usersxi lastread 30_days; do cp $f.bbs $f.bak; done
+    sync users.bak usersxi.bak lastread.bak 30_days.bak
+    for f in users usersxi lastread 30_days usersidx; do cp $f.bbs $f.out; done
+  else
+    cat users.bbs 30_days.bbs >/dev/null
+    cp 30_days.bbs 30_days.out
+  fi
+  t1=$(now)
+  rm -f ./*.out ./*.bak
+  cd "$WORK"
+  elapsed "$t0" "$t1"
+}
 
 for USERS in 8000 60000; do
   "$BUILD/bin/samplebbs" "$WORK/sample" --users $USERS --quiet
   BASE="$WORK/sample/RA/MSGBASE"
   cp -r "$BASE" "$WORK/pristine"
-
-  # The floor. The pack reads the four files once, the update users.bbs and
-  # 30_days.bbs; they write four backups (flushed), the four files, the index
-  # and 30_days.bbs again.
-  cd "$BASE"
-  t0=$(now)
-  cat users.bbs usersxi.bbs lastread.bbs 30_days.bbs users.bbs 30_days.bbs >/dev/null
-  for f in users usersxi lastread 30_days; do cp $f.bbs $f.bak; done
-  sync users.bak usersxi.bak lastread.bak 30_days.bak
-  for f in users usersxi lastread 30_days 30_days; do cp $f.bbs $f.out; done
-  cp usersidx.bbs usersidx.out
-  t1=$(now)
-  floor=$(elapsed "$t0" "$t1")
-  cd "$WORK"
-
-  rm -rf "$BASE" && cp -r "$WORK/pristine" "$BASE"
-  task=$(TAVIKRA_DRIVE_C="$WORK/sample" "$WORK/userbase_bench" 2>&1 >/dev/null)
-  ratio=$(echo "scale=2; $task / $floor" | bc)
-  printf '%6d users: pack + update %6.3f s, I/O floor %6.3f s, ratio %s\n' $USERS "$task" "$floor" "$ratio"
+  for TASK in pack update; do
+    : >"$WORK/t" && : >"$WORK/f" && : >"$WORK/m"
+    i=0
+    while [ $i -lt "$RUNS" ]; do
+      rm -rf "$BASE" && cp -r "$WORK/pristine" "$BASE"
+      floor $TASK >>"$WORK/f"
+      rm -rf "$BASE" && cp -r "$WORK/pristine" "$BASE"
+      TAVIKRA_DRIVE_C="$WORK/sample" /usr/bin/time -f '%M' -o "$WORK/rss" \
+        "$WORK/userbase_bench" $TASK 2>>"$WORK/t" >/dev/null
+      cat "$WORK/rss" >>"$WORK/m"
+      i=$((i + 1))
+    done
+    task=$(median <"$WORK/t")
+    fl=$(median <"$WORK/f")
+    rss=$(sort -n "$WORK/m" | tail -1)
+    ratio=$(echo "scale=2; $task / $fl" | bc)
+    printf '%6d users: %-6s %6.3f s, I/O floor %6.3f s, ratio %5s, peak RSS %6d KiB\n' \
+      $USERS $TASK "$task" "$fl" "$ratio" "$rss"
+  done
   rm -rf "$WORK/sample" "$WORK/pristine"
 done

@@ -1,5 +1,9 @@
 #include "fuzz_os.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include "core/state.h"
 #include "platform/os.h"
 
@@ -45,4 +49,53 @@ int RunUntilExit(const std::function<void()>& body) {
 
 void PutFuzzFile(const std::string& relative, std::string_view bytes) {
   WriteHostBytes(FuzzOs().Host(relative), bytes);
+}
+
+void PutFuzzFile(const std::string& relative, const std::optional<std::string_view>& bytes) {
+  if (bytes) {
+    PutFuzzFile(relative, *bytes);
+  } else {
+    std::error_code ignored;
+    std::filesystem::remove(FuzzOs().Host(relative), ignored);
+  }
+}
+
+std::string GetFuzzFile(const std::string& relative) { return ReadHostBytes(FuzzOs().Host(relative)); }
+
+bool FuzzFileExists(const std::string& relative) { return HostFileExists(FuzzOs().Host(relative)); }
+
+void ClearFuzzFiles() {
+  FakeOs& fake = FuzzOs();
+  fake.CloseAllFiles();
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(fake.root, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
+std::vector<std::optional<std::string_view>> SplitFuzzInput(const uint8_t* data, size_t size,
+                                                             size_t parts) {
+  std::vector<std::optional<std::string_view>> out(parts);
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  for (size_t i = 0; i < parts; ++i) {
+    if (i + 1 == parts) {
+      out[i] = rest;
+      break;
+    }
+    size_t at = rest.find(kFuzzPartSeparator);
+    out[i] = rest.substr(0, at);
+    if (at == std::string_view::npos) break;
+    rest.remove_prefix(at + kFuzzPartSeparator.size());
+  }
+  return out;
+}
+
+uint8_t FuzzByte(const std::optional<std::string_view>& part, size_t at) {
+  if (!part || part->size() <= at) return 0;
+  return static_cast<uint8_t>((*part)[at]);
+}
+
+void FuzzCheck(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what);
+  std::abort();
 }

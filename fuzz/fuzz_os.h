@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/fake_os.h"
 
@@ -20,3 +22,23 @@ void StartFuzzInput();
 int RunUntilExit(const std::function<void()>& body);
 // Writes bytes to a file below the fake drive C:.
 void PutFuzzFile(const std::string& relative, std::string_view bytes);
+// The same, or removes the file when there is no part for it.
+void PutFuzzFile(const std::string& relative, const std::optional<std::string_view>& bytes);
+std::string GetFuzzFile(const std::string& relative);
+bool FuzzFileExists(const std::string& relative);
+// Removes every file below the fake drive C: (inputs that name fewer files
+// than the last one must not see its leftovers).
+void ClearFuzzFiles();
+
+// An input that stands for several files: the parts are separated by
+// kFuzzPartSeparator (the targets' dictionaries name it). Parts beyond the
+// input are missing (nullopt), so an input can also say "no such file".
+inline constexpr std::string_view kFuzzPartSeparator = "#FILE#";
+std::vector<std::optional<std::string_view>> SplitFuzzInput(const uint8_t* data, size_t size,
+                                                             size_t parts);
+// The first byte of a part as a small parameter, 0 when it is missing or empty.
+uint8_t FuzzByte(const std::optional<std::string_view>& part, size_t at = 0);
+
+// The invariant a target checks: a violation aborts with the message, which
+// libFuzzer reports as a crash with the input that caused it.
+void FuzzCheck(bool holds, const char* what);

@@ -270,10 +270,6 @@ TEST(MessagingRun, GreetingsInJamAreReadBackByAnIndependentReader) {
 
 // ---- Two lines at once ----
 
-struct LineRun {
-  pid_t pid;
-};
-
 pid_t StartLine(const e2e::SampleBbs& bbs, const std::string& dir) {
   pid_t pid = fork();
   if (pid == 0) {

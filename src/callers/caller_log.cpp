@@ -213,8 +213,7 @@ bool ProbeLog(CallerLog& log, uint64_t offset, LogMark& from, uint64_t& accepted
   for (;;) {
     LineResult result = ParseOneLogLine(log, false);
     if (result == kLineEnd) return false;
-    bool known = log.state.month != 0 || log.state.line != 0;
-    if (known && !from.set) from = LogMark{true, log.reader.lineStart, 0, 0, 0};
+    if (log.state.month != 0 && !from.set) from = LogMark{true, log.reader.lineStart, 0, 0, 0};
     if (result == kLineAccepted) {
       acceptedAt = log.reader.lineStart;
       return true;

@@ -317,7 +317,8 @@ std::string CallerFlagColumn(uint16_t flags) {
 void AppendCallRecords(DosFile& dayFile, const CallRecord* records, size_t count) {
   if (count == 0) return;
   // Each line finds the end and writes under the lock, so no line writes over
-  // records another has just appended. Without the lock it still appends.
+  // records another has just appended; a torn record at the end is written
+  // over. Without the lock it still appends.
   bool locked = LockRegion(dayFile, kAppendLockOffset, 1, false) == 0;
   SeekRecord(dayFile, FileSizeRecords(dayFile));
   WriteRecords(dayFile, records, count);

@@ -146,6 +146,9 @@ TEST_F(DrawUsageGraphTest, MissingOrShortTimeLog) {
   EXPECT_FALSE(HostFileExists(fake->Host("DISPLAY/graph3.asc")));
   WriteTimeLog(TimeLog({}), 70);
   EXPECT_EXIT(DrawUsageGraph(), ::testing::ExitedWithCode(100), "");
+  WriteTimeLog(TimeLog({}));
+  AnsiDir = "C:\\NOWHERE\\";
+  EXPECT_EXIT(DrawUsageGraph(), ::testing::ExitedWithCode(101), "");
 }
 
 }  // namespace

@@ -19,13 +19,6 @@ constexpr int kAttachmentElement = 4;
 constexpr size_t kSysopListSize = 4000;
 constexpr size_t kCopyBlock = 16384;
 
-std::string HexStamp(uint32_t value) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kHex[value & 15];
-  return text;
-}
-
 std::string FileNamePart(std::string_view path) {
   size_t cut = path.find_last_of("\\/:");
   return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
@@ -153,7 +146,7 @@ void SendNewUserGreetings() {
   WriteHeading("Neuuserbegrüßung"_cp);
   SysopList list;
   bool found = false;
-  AttachmentRun run{HexStamp(static_cast<uint32_t>(UnixNow())), 0};
+  AttachmentRun run{EightHexDigits(static_cast<uint32_t>(UnixNow()), true), 0};
   static MessageTemplate text;
   DosFile users;
   AreaRequest request = RequestFor(kNewUserElement);

@@ -98,7 +98,7 @@ void HudsonWriter::StartNewMsg() {
 
 bool HudsonWriter::CountersWouldOverflow() const {
   // MSGIDX.BBS keeps the number signed; the counters and positions are 16 bits.
-  if (newMsgNum_ > 32767 || counters_.highMsg >= 32767) return true;
+  if (newMsgNum_ > 32767) return true;
   if (counters_.totalMsgs == 0xFFFF || headerPos_ > 0xFFFF) return true;
   return board_ >= 1 && board_ <= 200 && counters_.totalOnBoard[board_ - 1] == 0xFFFF;
 }

@@ -144,7 +144,9 @@ TEST_F(JamTest, KludgeLines) {
     ASSERT_GE(ids.size(), 2u);
     ids.resize(ids.size() - 2);
     EXPECT_EQ(ids, c.ids) << c.line;
-    if (!c.ids.empty()) EXPECT_EQ(msgs[0].subfields[0].text, c.stored) << c.line;
+    if (!c.ids.empty()) {
+      EXPECT_EQ(msgs[0].subfields[0].text, c.stored) << c.line;
+    }
     EXPECT_EQ(msgs[0].text, "") << c.line;
   }
 }

@@ -71,13 +71,14 @@ NetAddress SystemAddress(int index) {
   return address;
 }
 
-std::string MsgIdSerial() {
-  uint32_t serial = static_cast<uint32_t>(UnixNow()) - 0x30000000u;
-  static const char kHex[] = "0123456789abcdef";
+std::string EightHexDigits(uint32_t value, bool upperCase) {
+  const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string text(8, '0');
-  for (int i = 7; i >= 0; --i, serial >>= 4) text[static_cast<size_t>(i)] = kHex[serial & 15];
+  for (int i = 7; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = digits[value & 15];
   return text;
 }
+
+std::string MsgIdSerial() { return EightHexDigits(static_cast<uint32_t>(UnixNow()) - 0x30000000u, false); }
 
 MessageDateTime CurrentMessageDateTime() {
   os::ClockReading now = os::Current().Now();

@@ -60,6 +60,7 @@ std::string AddressText(const NetAddress& address);
 NetAddress SystemAddress(int index);
 // Seconds since 1970 minus 0x30000000, eight lower-case hex digits.
 std::string MsgIdSerial();
+std::string EightHexDigits(uint32_t value, bool upperCase);
 
 struct MessageDateTime {
   DateTimeRec dateTime;

@@ -197,6 +197,8 @@ int32_t FindInNameIndex(std::string_view name) {
 }
 
 void InsertTopEntry(SortEntry* table, int& count, int capacity, const SortEntry& entry) {
+  // Most entries of a large base would only fall off again: not worth the move.
+  if (count >= capacity && SortKeyValue(entry.key) <= SortKeyValue(table[capacity - 1].key)) return;
   InsertSorted(table, count, entry);
   if (count < capacity) ++count;
 }

@@ -109,6 +109,9 @@ std::vector<Call> LineCalls(SampleBbs& bbs, int line, int count, const std::vect
     starts.emplace_back(day, second);
   }
   std::sort(starts.begin(), starts.end());
+  // Calls of up to 55 minutes, shorter when they are too many to fit.
+  int gap = static_cast<int>(static_cast<int64_t>(days) * 86400 / std::max(1, count));
+  int longest = std::clamp(gap * 4 / 5, 60, 55 * 60);
   std::vector<Call> calls;
   for (size_t n = 0; n < starts.size(); ++n) {
     Call call;
@@ -126,7 +129,7 @@ std::vector<Call> LineCalls(SampleBbs& bbs, int line, int count, const std::vect
       }
     }
     if (call.day > today || (call.day == today && call.start > now)) break;  // not yet called
-    call.end = call.start + bbs.Uniform(2, 55) * 60 + bbs.Uniform(0, 59);
+    call.end = call.start + bbs.Uniform(longest / 20, longest);
     if (call.day == today && call.end > now) call.end = std::max(call.start + 30, now);
     if (bbs.Chance(0.04)) {
       call.caller = Caller{sysop.name.str(), &sysop};

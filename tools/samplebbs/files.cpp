@@ -128,7 +128,7 @@ AreaKind KindOfArea(int n) {
 
 std::string AreaName(const AreaKind& kind, int n) {
   std::string name = kind.name;
-  if (n >= static_cast<int>(AreaKinds().size())) name += " " + std::to_string(n + 1);
+  if (n >= static_cast<int>(AreaKinds().size())) name.append(" ").append(std::to_string(n + 1));
   return name;
 }
 

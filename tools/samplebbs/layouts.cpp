@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "core/helpers.h"
 #include "core/setup_config.h"
 #include "samplebbs/samplebbs.h"
 #include "statistics/layout.h"
@@ -36,12 +37,8 @@ std::string ReadText(const std::filesystem::path& path) {
   return text.str();
 }
 
-void SetOption(SetupConfig& config, int bit) {
-  config.OptionBits[bit / 8] = static_cast<uint8_t>(config.OptionBits[bit / 8] | (1 << (bit % 8)));
-}
-
 void DisplaySettings(SetupConfig& config) {
-  for (int bit : {kOptAscii, kOptAnsi, kOptAvatar, kOptRip}) SetOption(config, bit);
+  for (int bit : {kOptAscii, kOptAnsi, kOptAvatar, kOptRip}) SetBit(config.OptionBits, bit, 1);
   config.VideoPreparation = 1;  // clear screen
   std::string prompt = cp437::FromUtf8("  ■ Weiter mit <Enter> ");
   config.EnterPrompt.text = prompt;
@@ -49,13 +46,6 @@ void DisplaySettings(SetupConfig& config) {
   colours[2] = '\x0E';
   std::fill(colours.begin() + 14, colours.begin() + 21, '\x0F');  // "<Enter>"
   config.EnterPrompt.colours = colours;
-  // The last-callers layout has four groups; give them levels unless the
-  // configuration already has some.
-  if (config.GroupLevels[0] == 0 && config.GroupLevels[1] == 0 && config.GroupLevels[2] == 0) {
-    config.GroupLevels[0] = 20;
-    config.GroupLevels[1] = 100;
-    config.GroupLevels[2] = 200;
-  }
 }
 
 void Layouts(SampleBbs& bbs) {

@@ -80,38 +80,41 @@ void WriteTemplates(SampleBbs& bbs) {
        "Hallo %NAME,\n\n"
        "das ganze Team der %BOX wünscht Dir alles Gute zu Deinem %AGE. Geburtstag! "
        "Wir freuen uns, dass Du schon %CALLS mal bei uns angerufen hast, und hoffen, "
-       "Dich noch oft in der Box zu sehen.\n\n"
-       "Happy birthday, %NAME! All of us at %BOX wish you a great day.\n\n"
+       "Dich noch oft in der Box zu sehen.\n\n\n"
+       "Happy birthday, %NAME! All of us at %BOX wish you a great day.\n\n\n"
        "Viele Grüße / Best wishes\n%SYSOP\n"},
       {"newuser.msg",
        "Hallo %NAME,\n\n"
        "herzlich willkommen in der %BOX! Schön, dass Du Dich gestern eingetragen hast. "
        "Als neuer User hast Du Level %LEVEL. Wenn Du ein paar Mal anrufst und Dich an den "
-       "Diskussionen beteiligst, gibt es bald mehr Zeit und mehr Downloads.\n\n"
-       "Welcome to %BOX! Please read the bulletins and say hello in the main area.\n\n"
+       "Diskussionen beteiligst, gibt es bald mehr Zeit und mehr Downloads.\n\n\n"
+       "Welcome to %BOX! Please read the bulletins and say hello in the main area.\n\n\n"
        "Auf der Platte sind noch %FC: MB frei.\n\n"
        "Gruß, %SYSOP\n"},
       {"update.msg",
        "Hallo %NAME,\n\n"
        "Du hast jetzt %CALLS Anrufe, %MSGS Nachrichten und %UP Uploads (%UPK KB) "
-       "auf dem Konto. Dafür gibt es ab sofort Level %LEVEL. Vielen Dank für Deine Mitarbeit!\n\n"
+       "auf dem Konto. Dafür gibt es ab sofort Level %LEVEL. Vielen Dank für Deine Mitarbeit!\n\n\n"
        "Your security level has been raised to %LEVEL. Thank you!\n\n"
        "%SYSOP\n"},
       {"d_update.msg",
        "Hallo %NAME,\n\n"
        "in den letzten %DAYS Tagen hast Du %D_CALLS mal angerufen, %D_MSGS Nachrichten "
-       "geschrieben und %D_UP Dateien (%D_UPK KB) hochgeladen. Das belohnen wir mit Level %LEVEL.\n\n"
-       "For your activity during the last %DAYS days you now have level %LEVEL.\n\n"
+       "geschrieben und %D_UP Dateien (%D_UPK KB) hochgeladen. Das belohnen wir mit Level %LEVEL.\n\n\n"
+       "For your activity during the last %DAYS days you now have level %LEVEL.\n\n\n"
        "%SYSOP\n"},
       {"downgra.msg",
        "Hallo %NAME,\n\n"
        "leider warst Du in den letzten %DAYS Tagen kaum aktiv (%D_CALLS Anrufe, %D_MSGS "
-       "Nachrichten). Deshalb wurde Dein Level auf %LEVEL gesenkt. Ruf einfach wieder öfter an!\n\n"
+       "Nachrichten). Deshalb wurde Dein Level auf %LEVEL gesenkt. Ruf einfach wieder öfter an!\n\n\n"
        "Your level was lowered to %LEVEL because of low activity.\n\n"
        "%SYSOP\n"},
   };
   for (const Template& t : templates) WriteHostFile(bbs.msgTextDir + "/" + t.name, DosText(t.text));
 }
+
+// Paragraphs are long source lines: their line end joins the next line, so a
+// blank line between paragraphs takes two empty lines in the template.
 
 // A one-file archive, stored without compression.
 std::string StoredZip(const std::string& name, const std::string& data) {
@@ -154,12 +157,13 @@ void WriteLevelRules(SampleBbs& bbs) {
   regular.oldLevel = 10;
   regular.absCalls = 15;
   regular.absMsgs = 10;
+  regular.downLevel = 20;  // never lowered by this rule
   // New users who never come back are deleted after half a year.
   LevelRule newcomers = NewRule(10);
   newcomers.deleteDays = 180;
-  // Active regulars become members (30) for their uploads of the last month;
-  // members who fall below a third of it drop back.
-  LevelRule active = NewRule(30);
+  // Active regulars become members (50) for their calls and uploads of the
+  // last month; members who keep less than a tenth of it drop back.
+  LevelRule active = NewRule(50);
   active.oldLevel = 20;
   active.cost = 50;
   active.windowDays = 30;
@@ -167,9 +171,11 @@ void WriteLevelRules(SampleBbs& bbs) {
   active.windowFiles = 5;
   active.windowKilobytes = 2000;
   active.downLevel = 20;
-  active.hysteresis = 33;
-  active.deleteDays = 365;
-  std::string rules = BytesOf(regular) + BytesOf(newcomers) + BytesOf(active);
+  active.hysteresis = 10;
+  // Regulars who have not called for a year are deleted.
+  LevelRule away = NewRule(20);
+  away.deleteDays = 365;
+  std::string rules = BytesOf(regular) + BytesOf(newcomers) + BytesOf(active) + BytesOf(away);
   WriteHostFile(bbs.tavikDir + "/tavik!ra.lvl", rules);
 }
 
