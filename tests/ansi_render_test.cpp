@@ -12,10 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path RenderDir() {
-  const char* source = std::getenv("TAVIKRA_SOURCE");
-  return fs::path(source != nullptr ? source : ".") / "tests" / "render";
-}
+fs::path RenderDir() { return e2e::SourceDir() / "tests" / "render"; }
 
 // The emulator is an npm package; a fresh checkout installs it from the lock file.
 bool EmulatorInstalled(const fs::path& renderDir) {

@@ -23,6 +23,12 @@ inline std::string BinDir() {
   return dir ? dir : "build/bin";
 }
 
+// The source tree, from where this header lies (TAVIKRA_SOURCE overrides).
+inline std::filesystem::path SourceDir() {
+  const char* dir = std::getenv("TAVIKRA_SOURCE");
+  return dir ? std::filesystem::path(dir) : std::filesystem::path(__FILE__).parent_path().parent_path();
+}
+
 inline std::string Quote(const std::string& s) {
   std::string out = "'";
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);

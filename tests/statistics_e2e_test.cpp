@@ -118,28 +118,30 @@ TEST(StatisticsRun, TheEventRanksAgainAfterThePack) {
   EXPECT_EQ(sample.FirstLine("E2EFILE"), kTopFile);
 }
 
-TEST(StatisticsRun, AMissingHeaderFileIsReportedAndTheRestIsWritten) {
-  RankedSample sample;
-  ASSERT_TRUE(sample.bbs.generated) << sample.bbs.generatorOutput;
-  std::filesystem::remove(sample.bbs.Path("RA/FILEBASE/HDR/FDB3.HDR"));
-  e2e::RunResult r = sample.bbs.Run("-S");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(Contains(r.output, "  ! Datei C:\\RA\\FILEBASE\\HDR\\fdb3.hdr nicht gefunden\n")) << r.output;
-  EXPECT_EQ(sample.FirstLine("E2EFILE"), kTopFile);
-}
-
-TEST(StatisticsRun, WithoutUserBaseTheFileStatisticsStillRun) {
-  RankedSample sample;
-  ASSERT_TRUE(sample.bbs.generated) << sample.bbs.generatorOutput;
-  std::filesystem::remove(sample.bbs.Path("RA/MSGBASE/users.bbs"));
-  e2e::RunResult r = sample.bbs.Run("-S");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_TRUE(Contains(r.output, "  ! Datei C:\\RA\\MSGBASE\\users.bbs nicht gefunden\n")) << r.output;
-  EXPECT_FALSE(Contains(r.output, "■ Erstelle User-Statistiken")) << r.output;
-  EXPECT_FALSE(std::filesystem::exists(sample.bbs.Path("TAVIK/DISPLAY/E2EUSER.asc")));
-  // No name index: the uploader is shown as stored (cut at the next code), his
-  // location unknown.
-  EXPECT_EQ(sample.FirstLine("E2EFILE"), " 1 ZZTOP    ZIP zacharias ze<?>            6553 Neueste Uploads");
+TEST(StatisticsRun, AMissingFileIsReportedAndTheRestIsWritten) {
+  struct Case {
+    const char* removed;
+    const char* report;
+    bool userLists;
+    const char* topFile;
+  } cases[] = {
+      {"RA/FILEBASE/HDR/FDB3.HDR", "  ! Datei C:\\RA\\FILEBASE\\HDR\\fdb3.hdr nicht gefunden\n", true, kTopFile},
+      // No name index: the uploader is shown as stored (cut at the next code),
+      // his location unknown.
+      {"RA/MSGBASE/users.bbs", "  ! Datei C:\\RA\\MSGBASE\\users.bbs nicht gefunden\n", false,
+       " 1 ZZTOP    ZIP zacharias ze<?>            6553 Neueste Uploads"},
+  };
+  for (const Case& c : cases) {
+    RankedSample sample;
+    ASSERT_TRUE(sample.bbs.generated) << sample.bbs.generatorOutput;
+    std::filesystem::remove(sample.bbs.Path(c.removed));
+    e2e::RunResult r = sample.bbs.Run("-S");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, c.report)) << r.output;
+    EXPECT_EQ(Contains(r.output, "■ Erstelle User-Statistiken"), c.userLists) << r.output;
+    EXPECT_EQ(std::filesystem::exists(sample.bbs.Path("TAVIK/DISPLAY/E2EUSER.asc")), c.userLists) << c.removed;
+    EXPECT_EQ(sample.FirstLine("E2EFILE"), c.topFile) << c.removed;
+  }
 }
 
 }  // namespace

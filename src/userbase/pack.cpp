@@ -1,7 +1,10 @@
-// The sort and pack of the user base. Every file is read once, whole; all
-// backups are written, flushed to disk and checked before the first former
-// file is changed, so that an interrupted pack always leaves either the
-// former file or its complete backup.
+// The sort and pack of the user base. Memory stays the same whatever the size
+// of the base: besides the sort table (8 bytes a user), the former xiRecords
+// and the new index records (4 and 8 bytes a user), records only pass through
+// a few buffers of 1 MiB. All backups are written, flushed to disk and checked
+// before the first former file is changed, and the new order is fetched from
+// the backups, so an interrupted pack always leaves either the former file or
+// its complete backup.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "core/cp437.h"
 #include "core/helpers.h"
+#include "core/program.h"
 #include "core/report.h"
 #include "core/setup_config.h"
 #include "core/state.h"
@@ -18,32 +22,31 @@
 
 namespace {
 
-constexpr size_t kWriteBlockBytes = 256 * 1024;
+constexpr size_t kBlockBytes = 1024 * 1024;
+// Reading through a few unwanted records costs less than a seek and a read
+// of their own, up to about this many bytes.
+constexpr size_t kMaxGapBytes = 4096;
 
-struct Bytes {
-  const void* data;
-  size_t size;
+struct PackBuffers {
+  std::vector<uint8_t> window;   // one block of records in their new order
+  std::vector<uint8_t> span;     // neighbouring records of a backup, read at once
+  std::vector<int64_t> from;     // backup record of each window record
+  std::vector<uint64_t> order;   // backup record << 32 | window slot, ascending
 };
 
 struct SideFile {
   std::string_view name;
-  std::string_view backup;
+  std::string_view backupName;
   uint32_t recordSize;
   bool byRecordNumber;  // 30_days.bbs follows users.bbs, not xiRecord
   DosFile file;
-  std::vector<uint8_t> contents;
-};
-
-// The former base as read.
-struct FormerBase {
-  std::vector<UserRecord> users;
-  std::vector<uint8_t> tornTail;  // bytes of a last, short record
+  DosFile backup;
 };
 
 // Where each kept user comes from.
 struct PackPlan {
-  std::vector<SortEntry> table;       // in new order
-  std::vector<int32_t> formerXi;      // per new position
+  std::vector<SortEntry> table;   // in new order
+  std::vector<int32_t> formerXi;  // per new position
   uint32_t deleted = 0;
 };
 
@@ -57,48 +60,63 @@ void AdvanceProgress(ProgressState& state, uint32_t done, uint32_t total) {
   ProgressStep(state, done);
 }
 
-std::vector<uint8_t> ReadWholeFile(DosFile& file) {
-  std::vector<uint8_t> bytes(FileSizeBytes(file));
-  SeekBytes(file, 0);
-  bytes.resize(ReadBytes(file, bytes.data(), bytes.size()));
-  return bytes;
-}
-
-FormerBase ReadFormerBase(DosFile& users) {
-  FormerBase base;
-  uint64_t size = FileSizeBytes(users);
-  base.users.resize(size / kUserRecordSize);
-  SeekBytes(users, 0);
-  size_t got = ReadRecords(users, base.users.data(), base.users.size());
-  base.users.resize(got);
-  base.tornTail.resize(size % kUserRecordSize);
-  SeekBytes(users, static_cast<uint64_t>(got) * kUserRecordSize);
-  base.tornTail.resize(ReadBytes(users, base.tornTail.data(), base.tornTail.size()));
-  return base;
-}
-
-void WriteInBlocks(DosFile& file, const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t done = 0; done < size; done += kWriteBlockBytes)
-    WriteBytes(file, p + done, std::min(kWriteBlockBytes, size - done));
-}
-
-// Writes the backup, flushes it to disk and checks its size. False (after a
-// report) when it is not complete: the caller must not change anything then.
-bool WriteBackup(std::string_view backupName, std::initializer_list<Bytes> parts) {
-  DosFile backup;
-  if (OpenUserBaseFile(backup, backupName, 1, os::kModeCompatibility, kCreateOrTruncate)) return false;
-  uint64_t expected = 0;
-  for (const Bytes& part : parts) {
-    WriteInBlocks(backup, part.data, part.size);
-    expected += part.size;
+// Copies `source` whole into a new backup, flushes it to disk and checks it
+// holds every byte. False (after a report) when it is not complete: the
+// caller must not change anything then. The backup stays open for reading.
+bool CopyToBackup(DosFile& source, std::string_view backupName, DosFile& backup, PackBuffers& buffers) {
+  if (OpenUserBaseFile(backup, backupName, source.recordSize, os::kModeCompatibility, kCreateOrTruncate)) return false;
+  std::vector<uint8_t>& block = buffers.window;
+  SeekBytes(source, 0);
+  uint64_t copied = 0;
+  for (;;) {
+    size_t got = ReadBytes(source, block.data(), block.size());
+    WriteBytes(backup, block.data(), got);
+    copied += got;
+    if (got < block.size()) break;
   }
   FlushFile(backup);
-  uint64_t written = FileSizeBytes(backup);
+  if (FileSizeBytes(backup) == copied && copied == FileSizeBytes(source)) return true;
   CloseFile(backup);
-  if (written == expected) return true;
   WriteLine("  ! " + UserBasePath(backupName) + " unvollständig - Userbase bleibt unverändert"_cp.str());
   return false;
+}
+
+// Fills the window with `count` records of the backup in the order of
+// buffers.from; a number that is no whole record of the backup gives zeros.
+// The wanted records are read in file order, neighbours together, so a base
+// whose order hardly changes is read in large sequential blocks.
+void FetchFromBackup(DosFile& backup, uint64_t backupRecords, size_t count, PackBuffers& buffers) {
+  const size_t r = backup.recordSize;
+  const uint64_t maxGap = kMaxGapBytes / r;
+  const uint64_t spanRecords = buffers.span.size() / r;
+  uint8_t* window = buffers.window.data();
+  std::vector<uint64_t>& order = buffers.order;
+  order.clear();
+  for (size_t i = 0; i < count; ++i) {
+    int64_t from = buffers.from[i];
+    if (from >= 0 && static_cast<uint64_t>(from) < backupRecords)
+      order.push_back(static_cast<uint64_t>(from) << 32 | i);
+    else
+      std::memset(window + i * r, 0, r);
+  }
+  std::sort(order.begin(), order.end());
+  for (size_t k = 0; k < order.size();) {
+    uint64_t first = order[k] >> 32, last = first;
+    size_t end = k + 1;
+    for (; end < order.size(); ++end) {
+      uint64_t next = order[end] >> 32;
+      if (next - first >= spanRecords || next - last > maxGap + 1) break;
+      last = next;
+    }
+    size_t bytes = static_cast<size_t>(last - first + 1) * r;
+    SeekBytes(backup, first * r);
+    // The backup was checked complete; one that shrank since is a read error.
+    if (ReadBytes(backup, buffers.span.data(), bytes) != bytes) Halt(os::kReadError);
+    for (; k < end; ++k) {
+      size_t slot = static_cast<uint32_t>(order[k]);
+      std::memcpy(window + slot * r, buffers.span.data() + ((order[k] >> 32) - first) * r, r);
+    }
+  }
 }
 
 uint64_t PackKey(const UserRecord& user) {
@@ -108,29 +126,38 @@ uint64_t PackKey(const UserRecord& user) {
   return SortKeyValue(MakeSortKey(user, Config.SortOrder, Config.SecondarySortOrder).bytes);
 }
 
-PackPlan SortUsers(const FormerBase& base) {
+// Keys the first `records` whole records of users.bbs; a short record after
+// them counts as deleted.
+PackPlan SortUsers(DosFile& users, uint32_t records, PackBuffers& buffers) {
   PackPlan plan;
-  uint32_t total = static_cast<uint32_t>(base.users.size() + (base.tornTail.empty() ? 0 : 1));
+  bool torn = FileSizeBytes(users) % kUserRecordSize != 0;
+  uint32_t total = records + (torn ? 1 : 0);
   WriteHeading("Sortiere Userbase : "_cp.str() + LongToStr(static_cast<int32_t>(total)) + " User");
   WriteText(FormatReportLabel("Sortiere User"));
   ProgressState progress;
-  plan.table.reserve(base.users.size());
-  for (uint32_t n = 0; n < base.users.size(); ++n) {
-    const UserRecord& user = base.users[n];
-    if (IsDeletedUser(user)) {
-      ++plan.deleted;
-    } else {
-      SortEntry entry{};
-      SetSortKeyValue(entry.key, PackKey(user));
-      entry.record = static_cast<uint16_t>(n);
-      plan.table.push_back(entry);
+  plan.table.reserve(records);
+  const size_t perBlock = buffers.window.size() / kUserRecordSize;
+  SeekRecord(users, 0);
+  uint32_t n = 0;
+  while (n < records) {
+    size_t got = ReadRecords(users, buffers.window.data(), std::min<size_t>(perBlock, records - n));
+    if (got == 0) break;
+    for (size_t i = 0; i < got; ++i, ++n) {
+      UserRecord user;
+      std::memcpy(&user, buffers.window.data() + i * kUserRecordSize, sizeof user);
+      if (IsDeletedUser(user)) {
+        ++plan.deleted;
+      } else {
+        SortEntry entry{};
+        SetSortKeyValue(entry.key, PackKey(user));
+        entry.record = static_cast<uint16_t>(n);
+        plan.table.push_back(entry);
+      }
+      AdvanceProgress(progress, n + 1, total);
     }
-    AdvanceProgress(progress, n + 1, total);
   }
-  if (!base.tornTail.empty()) {
-    ++plan.deleted;
-    AdvanceProgress(progress, total, total);
-  }
+  plan.deleted += total - n;  // the torn record, and any that vanished meanwhile
+  if (n < total) AdvanceProgress(progress, total, total);
   // Larger keys first; equal keys keep their file order.
   std::stable_sort(plan.table.begin(), plan.table.end(), [](const SortEntry& a, const SortEntry& b) {
     return SortKeyValue(a.key) > SortKeyValue(b.key);
@@ -140,63 +167,75 @@ PackPlan SortUsers(const FormerBase& base) {
   return plan;
 }
 
-bool BackUpSideFiles(std::vector<SideFile>& sides) {
+bool BackUpSideFiles(std::vector<SideFile>& sides, PackBuffers& buffers) {
   for (SideFile& side : sides) {
     if (!FileExists(UserBasePath(side.name))) continue;
     if (OpenUserBaseFile(side.file, side.name, side.recordSize, os::kModeCompatibility, kOpenExisting)) return false;
-    side.contents = ReadWholeFile(side.file);
-    if (!WriteBackup(side.backup, {{side.contents.data(), side.contents.size()}})) return false;
+    if (!CopyToBackup(side.file, side.backupName, side.backup, buffers)) return false;
   }
   return true;
 }
 
 void CloseSideFiles(std::vector<SideFile>& sides) {
-  for (SideFile& side : sides) CloseFile(side.file);
+  for (SideFile& side : sides) {
+    CloseFile(side.backup);
+    CloseFile(side.file);
+  }
 }
 
-// Writes the kept users in their new order; returns their index records.
-std::vector<UserIndexRecord> WriteSortedUsers(DosFile& users, const FormerBase& base, PackPlan& plan) {
+// Writes the kept users in their new order from users.bak; returns their
+// index records.
+std::vector<UserIndexRecord> WriteSortedUsers(DosFile& users, DosFile& backup, PackPlan& plan,
+                                              PackBuffers& buffers) {
   WriteText(FormatReportLabel("Schreibe Userbase"));
-  size_t kept = plan.table.size();
+  const size_t kept = plan.table.size();
+  const size_t perBlock = buffers.window.size() / kUserRecordSize;
+  const uint64_t backupRecords = FileSizeBytes(backup) / kUserRecordSize;
   plan.formerXi.resize(kept);
   std::vector<UserIndexRecord> index(kept);
-  std::vector<UserRecord> block;
-  block.reserve(kWriteBlockBytes / sizeof(UserRecord));
   ProgressState progress;
   SeekBytes(users, 0);
-  for (uint32_t j = 0; j < kept; ++j) {
-    UserRecord user = base.users[plan.table[j].record];
-    plan.formerXi[j] = user.xiRecord;
-    user.xiRecord = static_cast<int32_t>(j);
-    index[j] = MakeUserIndexRecord(user);
-    block.push_back(user);
-    if (block.size() == block.capacity()) {
-      WriteRecords(users, block.data(), block.size());
-      block.clear();
+  for (size_t start = 0; start < kept; start += perBlock) {
+    size_t count = std::min(perBlock, kept - start);
+    for (size_t i = 0; i < count; ++i) buffers.from[i] = plan.table[start + i].record;
+    FetchFromBackup(backup, backupRecords, count, buffers);
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t* record = buffers.window.data() + i * kUserRecordSize;
+      uint32_t j = static_cast<uint32_t>(start + i);
+      UserRecord user;
+      std::memcpy(&user, record, sizeof user);
+      plan.formerXi[j] = user.xiRecord;
+      user.xiRecord = static_cast<int32_t>(j);
+      index[j] = MakeUserIndexRecord(user);
+      std::memcpy(record, &user, sizeof user);
+      // A single user draws the whole bar at once.
+      uint32_t last = static_cast<uint32_t>(kept - 1);
+      AdvanceProgress(progress, last == 0 ? 1 : j, last == 0 ? 1 : last);
     }
-    // A single user draws the whole bar at once.
-    uint32_t last = static_cast<uint32_t>(kept - 1);
-    AdvanceProgress(progress, last == 0 ? 1 : j, last == 0 ? 1 : last);
+    WriteRecords(users, buffers.window.data(), count);
   }
-  WriteRecords(users, block.data(), block.size());
   TruncateFile(users);
   WriteLine(" OK!");
   return index;
 }
 
-void ReorderSideFile(SideFile& side, const PackPlan& plan) {
+void ReorderSideFile(SideFile& side, const PackPlan& plan, PackBuffers& buffers) {
   if (!side.file.isOpen()) return;
-  size_t r = side.recordSize;
-  size_t formerCount = side.contents.size() / r;  // a torn last record counts as missing
-  std::vector<uint8_t> out(plan.table.size() * r, 0);
-  for (size_t j = 0; j < plan.table.size(); ++j) {
-    int64_t from = side.byRecordNumber ? plan.table[j].record : plan.formerXi[j];
-    if (from >= 0 && static_cast<size_t>(from) < formerCount)
-      std::memcpy(out.data() + j * r, side.contents.data() + static_cast<size_t>(from) * r, r);
-  }
+  const size_t r = side.recordSize;
+  const size_t kept = plan.table.size();
+  const size_t perBlock = buffers.window.size() / r;
+  // A torn last record of the backup counts as missing.
+  const uint64_t backupRecords = FileSizeBytes(side.backup) / r;
   SeekBytes(side.file, 0);
-  WriteInBlocks(side.file, out.data(), out.size());
+  for (size_t start = 0; start < kept; start += perBlock) {
+    size_t count = std::min(perBlock, kept - start);
+    for (size_t i = 0; i < count; ++i)
+      buffers.from[i] = side.byRecordNumber ? plan.table[start + i].record : plan.formerXi[start + i];
+    FetchFromBackup(side.backup, backupRecords, count, buffers);
+    WriteBytes(side.file, buffers.window.data(), count * r);
+  }
   TruncateFile(side.file);
+  CloseFile(side.backup);
   CloseFile(side.file);
 }
 
@@ -220,22 +259,29 @@ void SortAndPackUserBase() {
     CloseFile(users);
     return;
   }
-  FormerBase base = ReadFormerBase(users);
-  if (!WriteBackup("users.bak", {{base.users.data(), base.users.size() * sizeof(UserRecord)},
-                                 {base.tornTail.data(), base.tornTail.size()}})) {
+  PackBuffers buffers;
+  buffers.window.resize(kBlockBytes);
+  buffers.span.resize(kBlockBytes);
+  // Enough slots for a window of the smallest records.
+  buffers.from.resize(kBlockBytes / kUserXiRecordSize);
+  buffers.order.reserve(buffers.from.size());
+  DosFile usersBackup;
+  if (!CopyToBackup(users, "users.bak", usersBackup, buffers)) {
     CloseFile(users);
     return;
   }
-  PackPlan plan = SortUsers(base);
+  PackPlan plan = SortUsers(users, records, buffers);
   std::vector<SideFile> sides = SideFiles();
-  if (!BackUpSideFiles(sides)) {
+  if (!BackUpSideFiles(sides, buffers)) {
     CloseSideFiles(sides);
+    CloseFile(usersBackup);
     CloseFile(users);
     return;
   }
-  std::vector<UserIndexRecord> index = WriteSortedUsers(users, base, plan);
+  std::vector<UserIndexRecord> index = WriteSortedUsers(users, usersBackup, plan, buffers);
+  CloseFile(usersBackup);
   CloseFile(users);
   WriteLine("  ∙ Sortiere Extrainformationen"_cp);
-  for (SideFile& side : sides) ReorderSideFile(side, plan);
+  for (SideFile& side : sides) ReorderSideFile(side, plan, buffers);
   RebuildUserIndexFrom(index.data(), index.size());
 }
