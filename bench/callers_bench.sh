@@ -3,7 +3,8 @@
 # to its I/O floor: cat of exactly what the task reads (of the log the part
 # from where today begins) and cp of what it writes. The task makes no fsync,
 # so the floor has none. Not a test: it prints, it does not judge.
-#   bench/callers_bench.sh [BUILD_BIN_DIR]    (CALLS, DAYS, USERS, RUNS to change the sizes)
+#   bench/callers_bench.sh [BUILD_BIN_DIR]    (CALLS, DAYS, USERS, RUNS to change the sizes;
+#   DAILY_DATES=1 keeps only the first date line of every day, the hard case for the search)
 set -euo pipefail
 bin=$(cd "${1:-${TAVIKRA_BIN:-build/bin}}" && pwd)
 calls=${CALLS:-100000}
@@ -17,6 +18,11 @@ trap 'rm -rf "$work"' EXIT
 ra=$work/RA
 tavik=$work/TAVIK
 log=$ra/LOG1.TXT
+if [ "${DAILY_DATES:-0}" = 1 ]; then
+  LC_ALL=C awk 'BEGIN { RS = "\r\n"; ORS = "\r\n" }
+    /^----------/ { day = substr($0, 13, 13); if (day == last) next; last = day } { print }' \
+    "$log" >"$log.daily" && mv "$log.daily" "$log"
+fi
 today=$(LC_ALL=C date +'%d %b %y')
 offset=$(grep -a -b -m1 -e "^----------  [A-Z][a-z][a-z] $today" "$log" | cut -d: -f1 || true)
 offset=${offset:-0}

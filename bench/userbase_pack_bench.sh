@@ -13,8 +13,8 @@ RUNS=${2:-3}
 WORK=$(mktemp -d /tmp/tvbench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
-cmake -S "$SRC" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$BUILD" --target userbase samplebbs -j8 >/dev/null
+cmake -S "$SRC" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >"$WORK/build.log" 2>&1 || { cat "$WORK/build.log"; exit 1; }
+cmake --build "$BUILD" --target userbase samplebbs -j8 >"$WORK/build.log" 2>&1 || { cat "$WORK/build.log"; exit 1; }
 g++ -std=c++20 -O2 -I"$SRC/src" "$SRC/bench/userbase_bench.cpp" -o "$WORK/userbase_bench" \
   -Wl,--start-group "$BUILD/libuserbase.a" "$BUILD/libcore.a" "$BUILD/libui.a" "$BUILD/libplatform.a" \
   -Wl,--end-group -lncursesw

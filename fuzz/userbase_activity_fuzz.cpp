@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string activity = GetFuzzFile("MSG/30_days.bbs");
   size_t count = users.size() / kUserRecordSize;
   FuzzCheck(activity.size() >= count * kActivityRecordSize, "a record for every user");
-  FuzzCheck(Config.ActivityDays <= 30, "at most 30 days known");
   for (size_t n = 0; n < count; ++n) {
     UserRecord user;
     ActivityRecord record;

@@ -141,20 +141,29 @@ TEST_F(GreetingTest, NoNewUserSendsNoList) {
   EXPECT_TRUE(Config.DayFlags & kDayNewUsers);
 }
 
-TEST_F(GreetingTest, EachNewUserGetsACopyOfTheAttachment) {
-  bbs.Write("TAVIK/WELCOME.ZIP", std::string(70000, 'Z') + "end");
-  Config.SystemPaths[4].assign("C:\\TAVIK\\WELCOME.ZIP");
-  WriteUsers({{"Gestern Eins", "", "", "02-28-24"}, {"Gestern Zwei", "", "", "02-28-24"}});
-  // Someone else's directory of the same second is not reused.
-  std::filesystem::create_directories(bbs.Host("RA/ATTACH/65DFF425.1"));
-  SendNewUserGreetings();
-  auto greeted = msgtest::ReadJam(bbs, "RA/JAM/NEU");
-  ASSERT_EQ(greeted.size(), 2u);
-  EXPECT_EQ(greeted[0].Field(kJamAttachedFile), "C:\\RA\\ATTACH\\65DFF425.2");
-  EXPECT_EQ(greeted[1].Field(kJamAttachedFile), "C:\\RA\\ATTACH\\65DFF425.3");
-  EXPECT_EQ(greeted[1].header.attribute & kJamFileAttach, kJamFileAttach);
-  for (const char* dir : {"RA/ATTACH/65DFF425.2", "RA/ATTACH/65DFF425.3"})
-    EXPECT_EQ(bbs.Read(std::string(dir) + "/WELCOME.ZIP"), std::string(70000, 'Z') + "end") << dir;
+TEST(Greetings, EachNewUserGetsACopyOfTheAttachment) {
+  struct Case {
+    const char* what;
+    const char* taken;  // a directory someone made in the same second
+    std::vector<std::string> expected;
+  } cases[] = {{"fresh", nullptr, {"65DFF425.1", "65DFF425.2"}},
+               {"name taken", "65DFF425.1", {"65DFF425.2", "65DFF425.3"}}};
+  for (const Case& c : cases) {
+    GreetingBbs bbs;
+    bbs.Write("TAVIK/WELCOME.ZIP", std::string(70000, 'Z') + "end");
+    Config.SystemPaths[4].assign("C:\\TAVIK\\WELCOME.ZIP");
+    bbs.WriteUsers({{"Gestern Eins", "", "", "02-28-24"}, {"Gestern Zwei", "", "", "02-28-24"}});
+    if (c.taken) std::filesystem::create_directories(bbs.Host(std::string("RA/ATTACH/") + c.taken));
+    SendNewUserGreetings();
+    auto greeted = msgtest::ReadJam(bbs, "RA/JAM/NEU");
+    ASSERT_EQ(greeted.size(), 2u) << c.what;
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(greeted[i].Field(kJamAttachedFile), "C:\\RA\\ATTACH\\" + c.expected[i]) << c.what;
+      EXPECT_EQ(greeted[i].header.attribute & kJamFileAttach, kJamFileAttach) << c.what;
+      EXPECT_EQ(bbs.Read("RA/ATTACH/" + c.expected[i] + "/WELCOME.ZIP"), std::string(70000, 'Z') + "end")
+          << c.what;
+    }
+  }
 }
 
 TEST_F(GreetingTest, AnAreaWithoutAttachesGetsTheGreetingAlone) {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/cp437.h"
 #include "core/dates.h"
 #include "core/file_access.h"
 #include "core/report.h"
