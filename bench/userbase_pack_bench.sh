@@ -1,9 +1,12 @@
 #!/bin/sh
-# The daily event's pack and 30-day update on generated bases of 8,000 and
-# 60,000 users, each timed against its I/O floor: reading exactly the files
-# the task reads (cat to /dev/null) plus writing the files it writes (cp of
-# the same outputs), with the fsyncs it must make. Target: within 2x, and a
-# peak resident memory under 16 MiB. Each figure is the median of RUNS runs.
+# The daily event's pack and 30-day update on generated bases of 1,000, 8,000
+# and 60,000 users, each timed against its I/O floor: reading exactly the
+# files the task reads (cat to /dev/null) plus writing the files it writes (cp
+# of the same outputs), with the fsyncs it must make. Targets: within 2x, a
+# peak resident memory under 16 MiB, and time growing linearly (the exponent
+# of the growth from the smallest to the largest base is printed). The pack
+# runs by name (key 1: the sample's file order is nearly that already) and by
+# location (key 3: a scattered order). Each time is the median of RUNS runs.
 #
 #   bench/userbase_pack_bench.sh [build-dir] [runs]   (a Release build is made there)
 set -eu
@@ -44,16 +47,19 @@ floor() {
   elapsed "$t0" "$t1"
 }
 
-for USERS in 8000 60000; do
+SIZES="1000 8000 60000"
+: >"$WORK/summary"
+for USERS in $SIZES; do
   "$BUILD/bin/samplebbs" "$WORK/sample" --users $USERS --quiet
   BASE="$WORK/sample/RA/MSGBASE"
   cp -r "$BASE" "$WORK/pristine"
-  for TASK in pack update; do
+  for TASK in "pack 1" "pack 3" "update"; do
+    set -- $TASK
     : >"$WORK/t" && : >"$WORK/f" && : >"$WORK/m"
     i=0
     while [ $i -lt "$RUNS" ]; do
       rm -rf "$BASE" && cp -r "$WORK/pristine" "$BASE"
-      floor $TASK >>"$WORK/f"
+      floor "$1" >>"$WORK/f"
       rm -rf "$BASE" && cp -r "$WORK/pristine" "$BASE"
       TAVIKRA_DRIVE_C="$WORK/sample" /usr/bin/time -f '%M' -o "$WORK/rss" \
         "$WORK/userbase_bench" $TASK 2>>"$WORK/t" >/dev/null
@@ -64,8 +70,17 @@ for USERS in 8000 60000; do
     fl=$(median <"$WORK/f")
     rss=$(sort -n "$WORK/m" | tail -1)
     ratio=$(echo "scale=2; $task / $fl" | bc)
-    printf '%6d users: %-6s %6.3f s, I/O floor %6.3f s, ratio %5s, peak RSS %6d KiB\n' \
-      $USERS $TASK "$task" "$fl" "$ratio" "$rss"
+    name=$(echo "$TASK" | sed 's/pack /pack key /')
+    printf '%6d users: %-10s %6.3f s, I/O floor %6.3f s, ratio %5s, peak RSS %6d KiB\n' \
+      $USERS "$name" "$task" "$fl" "$ratio" "$rss"
+    echo "$name|$USERS|$task" >>"$WORK/summary"
   done
   rm -rf "$WORK/sample" "$WORK/pristine"
+done
+
+# Growth: time ~ users^e between the smallest and the largest base.
+for name in "pack key 1" "pack key 3" "update"; do
+  grep "^$name|" "$WORK/summary" | awk -F'|' -v name="$name" '
+    NR == 1 { u0 = $2; t0 = $3 } { u1 = $2; t1 = $3 }
+    END { if (t0 > 0) printf "growth %-10s exponent %.2f (%d to %d users)\n", name, log(t1 / t0) / log(u1 / u0), u0, u1 }'
 done

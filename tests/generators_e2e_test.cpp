@@ -65,10 +65,11 @@ TEST(Generators, DoorMenuListsTheSampleStatistics) {
   // The entries name the display files that TAVIK!RA's L and S tasks write.
   r = bbs.Run("-L -S");
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  for (int record = 0; record < 26; ++record)
+  for (int record = 0; record < 26; ++record) {
     if (layouts[record].on)
       EXPECT_TRUE(std::filesystem::exists(bbs.Path("TAVIK/DISPLAY/" + layouts[record].name + ".asc")))
           << layouts[record].name;
+  }
   EXPECT_TRUE(std::filesystem::exists(bbs.Path("TAVIK/DISPLAY/" + callers + "0.asc")));
 
   r = RunGenerator(bbs, "doormenu", "0");

@@ -193,8 +193,13 @@ class RealOs : public Os {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
     time_t seconds = ts.tv_sec;
-    tm local{};
-    localtime_r(&seconds, &local);
+    // Date helpers ask for the clock once per user; convert a second only once.
+    if (seconds != cachedSecond_ || !haveCachedTm_) {
+      localtime_r(&seconds, &cachedTm_);
+      cachedSecond_ = seconds;
+      haveCachedTm_ = true;
+    }
+    const tm& local = cachedTm_;
     ClockReading r;
     r.year = local.tm_year + 1900;
     r.month = local.tm_mon + 1;
@@ -207,6 +212,12 @@ class RealOs : public Os {
     r.unixSeconds = static_cast<int64_t>(seconds);
     return r;
   }
+ private:
+  time_t cachedSecond_ = 0;
+  tm cachedTm_{};
+  bool haveCachedTm_ = false;
+
+ public:
   void SleepMilliseconds(int ms) override {
     if (ms <= 0) return;
     timespec left{ms / 1000, (ms % 1000) * 1000000L};

@@ -1,7 +1,7 @@
-// The sort and pack of the user base. Memory stays the same whatever the size
-// of the base: besides the sort table (8 bytes a user), the former xiRecords
-// and the new index records (4 and 8 bytes a user), records only pass through
-// a few buffers of 1 MiB. All backups are written, flushed to disk and checked
+// The sort and pack of the user base. Records only pass through a few
+// buffers of 1 MiB; what grows with the base is the sort table and its
+// companions, a few dozen bytes a user, so memory stays small whatever the
+// size of the base. All backups are written, flushed to disk and checked
 // before the first former file is changed, and the new order is fetched from
 // the backups, so an interrupted pack always leaves either the former file or
 // its complete backup.
@@ -26,11 +26,15 @@ constexpr size_t kBlockBytes = 1024 * 1024;
 // Reading through a few unwanted records costs less than a seek and a read
 // of their own, up to about this many bytes.
 constexpr size_t kMaxGapBytes = 4096;
+// What one seek and read of a scattered record costs, in bytes copied: above
+// it, distributing the backup through the target file is the faster way.
+constexpr size_t kSpanCostBytes = 8192;
+// Records gathered per bucket before they go to the target file.
+constexpr size_t kBucketBytes = 16 * 1024;
 
 struct PackBuffers {
   std::vector<uint8_t> window;   // one block of records in their new order
-  std::vector<uint8_t> span;     // neighbouring records of a backup, read at once
-  std::vector<int64_t> from;     // backup record of each window record
+  std::vector<uint8_t> span;     // consecutive records of a file, read at once
   std::vector<uint64_t> order;   // backup record << 32 | window slot, ascending
 };
 
@@ -48,6 +52,23 @@ struct PackPlan {
   std::vector<SortEntry> table;   // in new order
   std::vector<int32_t> formerXi;  // per new position
   uint32_t deleted = 0;
+};
+
+// Which former record each new position of a file takes.
+struct NewOrder {
+  const PackPlan* plan;
+  bool byFormerXi;  // else by the former record number of users.bbs
+};
+
+int64_t SourceOf(const NewOrder& order, size_t j) {
+  return order.byFormerXi ? order.plan->formerXi[j] : order.plan->table[j].record;
+}
+
+// What users.bbs needs done to each block in its final order.
+struct UserFixup {
+  PackPlan* plan;
+  std::vector<UserIndexRecord>* index;
+  ProgressState progress;
 };
 
 // ProgressStep counts in 16 bits; larger bases are scaled into that.
@@ -81,42 +102,185 @@ bool CopyToBackup(DosFile& source, std::string_view backupName, DosFile& backup,
   return false;
 }
 
-// Fills the window with `count` records of the backup in the order of
-// buffers.from; a number that is no whole record of the backup gives zeros.
-// The wanted records are read in file order, neighbours together, so a base
-// whose order hardly changes is read in large sequential blocks.
-void FetchFromBackup(DosFile& backup, uint64_t backupRecords, size_t count, PackBuffers& buffers) {
-  const size_t r = backup.recordSize;
-  const uint64_t maxGap = kMaxGapBytes / r;
-  const uint64_t spanRecords = buffers.span.size() / r;
-  uint8_t* window = buffers.window.data();
+// Reads exactly `bytes` at `position`; a file that shrank since it was
+// checked is a read error.
+void ReadExactly(DosFile& file, uint64_t position, uint8_t* buffer, size_t bytes) {
+  SeekBytes(file, position);
+  if (ReadBytes(file, buffer, bytes) != bytes) Halt(os::kReadError);
+}
+
+// Sorts the sources of window positions [start, start + count) that are whole
+// records of the backup into buffers.order; the other positions get zeros.
+void SortWindowSources(const NewOrder& newOrder, uint64_t backupRecords, uint32_t r, size_t start, size_t count,
+                       PackBuffers& buffers) {
   std::vector<uint64_t>& order = buffers.order;
   order.clear();
   for (size_t i = 0; i < count; ++i) {
-    int64_t from = buffers.from[i];
+    int64_t from = SourceOf(newOrder, start + i);
     if (from >= 0 && static_cast<uint64_t>(from) < backupRecords)
       order.push_back(static_cast<uint64_t>(from) << 32 | i);
     else
-      std::memset(window + i * r, 0, r);
+      std::memset(buffers.window.data() + i * r, 0, r);
   }
   std::sort(order.begin(), order.end());
-  for (size_t k = 0; k < order.size();) {
-    uint64_t first = order[k] >> 32, last = first;
-    size_t end = k + 1;
-    for (; end < order.size(); ++end) {
-      uint64_t next = order[end] >> 32;
-      if (next - first >= spanRecords || next - last > maxGap + 1) break;
-      last = next;
+}
+
+// The end of the span that starts at buffers.order[k]: neighbours that one
+// read can fetch together.
+size_t SpanEnd(const PackBuffers& buffers, size_t k, uint32_t r) {
+  const uint64_t maxGap = kMaxGapBytes / r;
+  const uint64_t spanRecords = buffers.span.size() / r;
+  uint64_t first = buffers.order[k] >> 32, last = first;
+  size_t end = k + 1;
+  for (; end < buffers.order.size(); ++end) {
+    uint64_t next = buffers.order[end] >> 32;
+    if (next - first >= spanRecords || next - last > maxGap + 1) break;
+    last = next;
+  }
+  return end;
+}
+
+// The reads a gather of the whole new order would make.
+uint64_t CountGatherReads(const NewOrder& newOrder, uint64_t backupRecords, uint32_t r, size_t kept,
+                          PackBuffers& buffers) {
+  const size_t perBlock = buffers.window.size() / r;
+  uint64_t reads = 0;
+  for (size_t start = 0; start < kept; start += perBlock) {
+    SortWindowSources(newOrder, backupRecords, r, start, std::min(perBlock, kept - start), buffers);
+    for (size_t k = 0; k < buffers.order.size(); k = SpanEnd(buffers, k, r)) ++reads;
+  }
+  return reads;
+}
+
+void FixUpUsers(UserFixup& fixup, uint8_t* records, size_t start, size_t count) {
+  const size_t kept = fixup.plan->table.size();
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t* record = records + i * kUserRecordSize;
+    uint32_t j = static_cast<uint32_t>(start + i);
+    UserRecord user;
+    std::memcpy(&user, record, sizeof user);
+    fixup.plan->formerXi[j] = user.xiRecord;
+    user.xiRecord = static_cast<int32_t>(j);
+    (*fixup.index)[j] = MakeUserIndexRecord(user);
+    std::memcpy(record, &user, sizeof user);
+    // A single user draws the whole bar at once.
+    uint32_t last = static_cast<uint32_t>(kept - 1);
+    AdvanceProgress(fixup.progress, last == 0 ? 1 : j, last == 0 ? 1 : last);
+  }
+}
+
+// Writes the new order block by block, each block fetched from the backup
+// with the wanted records read in file order, neighbours together: a base
+// whose order hardly changes is read in large sequential blocks.
+void GatherFromBackup(DosFile& backup, uint64_t backupRecords, DosFile& target, const NewOrder& newOrder,
+                      size_t kept, PackBuffers& buffers, UserFixup* fixup) {
+  const uint32_t r = backup.recordSize;
+  const size_t perBlock = buffers.window.size() / r;
+  uint8_t* window = buffers.window.data();
+  SeekBytes(target, 0);
+  for (size_t start = 0; start < kept; start += perBlock) {
+    size_t count = std::min(perBlock, kept - start);
+    SortWindowSources(newOrder, backupRecords, r, start, count, buffers);
+    for (size_t k = 0; k < buffers.order.size();) {
+      size_t end = SpanEnd(buffers, k, r);
+      uint64_t first = buffers.order[k] >> 32;
+      uint64_t last = buffers.order[end - 1] >> 32;
+      ReadExactly(backup, first * r, buffers.span.data(), static_cast<size_t>(last - first + 1) * r);
+      for (; k < end; ++k) {
+        size_t slot = static_cast<uint32_t>(buffers.order[k]);
+        std::memcpy(window + slot * r, buffers.span.data() + ((buffers.order[k] >> 32) - first) * r, r);
+      }
     }
-    size_t bytes = static_cast<size_t>(last - first + 1) * r;
-    SeekBytes(backup, first * r);
-    // The backup was checked complete; one that shrank since is a read error.
-    if (ReadBytes(backup, buffers.span.data(), bytes) != bytes) Halt(os::kReadError);
-    for (; k < end; ++k) {
-      size_t slot = static_cast<uint32_t>(order[k]);
-      std::memcpy(window + slot * r, buffers.span.data() + ((order[k] >> 32) - first) * r, r);
+    if (fixup) FixUpUsers(*fixup, window, start, count);
+    WriteBytes(target, window, count * r);
+  }
+}
+
+// A scattered new order: the backup is read once front to back and each
+// record put into the bucket of the block of positions it belongs to; a full
+// bucket goes to that block's place in the target file. Then each block is
+// read back, put in order and written in place. The target is written twice,
+// but every transfer is large.
+void DistributeFromBackup(DosFile& backup, uint64_t backupRecords, DosFile& target, const NewOrder& newOrder,
+                          size_t kept, PackBuffers& buffers, UserFixup* fixup) {
+  const uint32_t r = backup.recordSize;
+  const size_t perBlock = buffers.window.size() / r;
+  const size_t blocks = (kept + perBlock - 1) / perBlock;
+  const size_t perBucket = std::max<size_t>(1, kBucketBytes / r);
+  // (source << 32 | position) of every position that has a source, by source.
+  std::vector<uint64_t> wanted;
+  wanted.reserve(kept);
+  for (size_t j = 0; j < kept; ++j) {
+    int64_t from = SourceOf(newOrder, j);
+    if (from >= 0 && static_cast<uint64_t>(from) < backupRecords) wanted.push_back(static_cast<uint64_t>(from) << 32 | j);
+  }
+  std::sort(wanted.begin(), wanted.end());
+  // Where each block's records arrive, in arrival order.
+  std::vector<uint32_t> arrivalStart(blocks + 1, 0);
+  for (uint64_t w : wanted) ++arrivalStart[static_cast<uint32_t>(w) / perBlock + 1];
+  for (size_t b = 0; b < blocks; ++b) arrivalStart[b + 1] += arrivalStart[b];
+  std::vector<uint32_t> arrival(wanted.size());
+  {
+    std::vector<uint32_t> next(arrivalStart.begin(), arrivalStart.end() - 1);
+    for (uint64_t w : wanted) {
+      uint32_t j = static_cast<uint32_t>(w);
+      arrival[next[j / perBlock]++] = j;
     }
   }
+
+  std::vector<uint8_t> buckets(blocks * perBucket * r);
+  std::vector<uint32_t> inBucket(blocks, 0), written(blocks, 0);
+  auto flush = [&](size_t b) {
+    SeekBytes(target, (static_cast<uint64_t>(b) * perBlock + written[b]) * r);
+    WriteBytes(target, buckets.data() + b * perBucket * r, inBucket[b] * r);
+    written[b] += inBucket[b];
+    inBucket[b] = 0;
+  };
+  const size_t perChunk = buffers.span.size() / r;
+  for (size_t k = 0; k < wanted.size();) {
+    // Read the chunk holding the next wanted record; stretches nobody wants are skipped.
+    uint64_t first = wanted[k] >> 32;
+    size_t count = static_cast<size_t>(std::min<uint64_t>(perChunk, backupRecords - first));
+    ReadExactly(backup, first * r, buffers.span.data(), count * r);
+    for (; k < wanted.size() && (wanted[k] >> 32) < first + count; ++k) {
+      size_t b = static_cast<uint32_t>(wanted[k]) / perBlock;
+      std::memcpy(buckets.data() + (b * perBucket + inBucket[b]) * r,
+                  buffers.span.data() + ((wanted[k] >> 32) - first) * r, r);
+      if (++inBucket[b] == perBucket) flush(b);
+    }
+  }
+  for (size_t b = 0; b < blocks; ++b)
+    if (inBucket[b] > 0) flush(b);
+
+  uint8_t* window = buffers.window.data();
+  for (size_t b = 0; b < blocks; ++b) {
+    size_t start = b * perBlock;
+    size_t count = std::min(perBlock, kept - start);
+    size_t arrived = arrivalStart[b + 1] - arrivalStart[b];
+    std::memset(window, 0, count * r);  // positions without a source stay zero
+    ReadExactly(target, static_cast<uint64_t>(start) * r, buffers.span.data(), arrived * r);
+    for (size_t i = 0; i < arrived; ++i)
+      std::memcpy(window + (arrival[arrivalStart[b] + i] - start) * r, buffers.span.data() + i * r, r);
+    if (fixup) FixUpUsers(*fixup, window, start, count);
+    SeekBytes(target, static_cast<uint64_t>(start) * r);
+    WriteBytes(target, window, count * r);
+  }
+  SeekBytes(target, static_cast<uint64_t>(kept) * r);
+}
+
+// Rewrites `target` from the start with its `kept` records in the new order,
+// fetched from its backup, and cuts it there. A torn last record of the
+// backup counts as missing.
+void WriteInNewOrder(DosFile& backup, DosFile& target, const NewOrder& newOrder, size_t kept, PackBuffers& buffers,
+                     UserFixup* fixup) {
+  const uint32_t r = backup.recordSize;
+  const uint64_t backupRecords = FileSizeBytes(backup) / r;
+  uint64_t reads = CountGatherReads(newOrder, backupRecords, r, kept, buffers);
+  if (reads * kSpanCostBytes > 2 * static_cast<uint64_t>(kept) * r)
+    DistributeFromBackup(backup, backupRecords, target, newOrder, kept, buffers, fixup);
+  else
+    GatherFromBackup(backup, backupRecords, target, newOrder, kept, buffers, fixup);
+  TruncateFile(target);
 }
 
 uint64_t PackKey(const UserRecord& user) {
@@ -189,52 +353,17 @@ std::vector<UserIndexRecord> WriteSortedUsers(DosFile& users, DosFile& backup, P
                                               PackBuffers& buffers) {
   WriteText(FormatReportLabel("Schreibe Userbase"));
   const size_t kept = plan.table.size();
-  const size_t perBlock = buffers.window.size() / kUserRecordSize;
-  const uint64_t backupRecords = FileSizeBytes(backup) / kUserRecordSize;
   plan.formerXi.resize(kept);
   std::vector<UserIndexRecord> index(kept);
-  ProgressState progress;
-  SeekBytes(users, 0);
-  for (size_t start = 0; start < kept; start += perBlock) {
-    size_t count = std::min(perBlock, kept - start);
-    for (size_t i = 0; i < count; ++i) buffers.from[i] = plan.table[start + i].record;
-    FetchFromBackup(backup, backupRecords, count, buffers);
-    for (size_t i = 0; i < count; ++i) {
-      uint8_t* record = buffers.window.data() + i * kUserRecordSize;
-      uint32_t j = static_cast<uint32_t>(start + i);
-      UserRecord user;
-      std::memcpy(&user, record, sizeof user);
-      plan.formerXi[j] = user.xiRecord;
-      user.xiRecord = static_cast<int32_t>(j);
-      index[j] = MakeUserIndexRecord(user);
-      std::memcpy(record, &user, sizeof user);
-      // A single user draws the whole bar at once.
-      uint32_t last = static_cast<uint32_t>(kept - 1);
-      AdvanceProgress(progress, last == 0 ? 1 : j, last == 0 ? 1 : last);
-    }
-    WriteRecords(users, buffers.window.data(), count);
-  }
-  TruncateFile(users);
+  UserFixup fixup{&plan, &index, {}};
+  WriteInNewOrder(backup, users, NewOrder{&plan, false}, kept, buffers, &fixup);
   WriteLine(" OK!");
   return index;
 }
 
 void ReorderSideFile(SideFile& side, const PackPlan& plan, PackBuffers& buffers) {
   if (!side.file.isOpen()) return;
-  const size_t r = side.recordSize;
-  const size_t kept = plan.table.size();
-  const size_t perBlock = buffers.window.size() / r;
-  // A torn last record of the backup counts as missing.
-  const uint64_t backupRecords = FileSizeBytes(side.backup) / r;
-  SeekBytes(side.file, 0);
-  for (size_t start = 0; start < kept; start += perBlock) {
-    size_t count = std::min(perBlock, kept - start);
-    for (size_t i = 0; i < count; ++i)
-      buffers.from[i] = side.byRecordNumber ? plan.table[start + i].record : plan.formerXi[start + i];
-    FetchFromBackup(side.backup, backupRecords, count, buffers);
-    WriteBytes(side.file, buffers.window.data(), count * r);
-  }
-  TruncateFile(side.file);
+  WriteInNewOrder(side.backup, side.file, NewOrder{&plan, !side.byRecordNumber}, plan.table.size(), buffers, nullptr);
   CloseFile(side.backup);
   CloseFile(side.file);
 }
@@ -262,9 +391,8 @@ void SortAndPackUserBase() {
   PackBuffers buffers;
   buffers.window.resize(kBlockBytes);
   buffers.span.resize(kBlockBytes);
-  // Enough slots for a window of the smallest records.
-  buffers.from.resize(kBlockBytes / kUserXiRecordSize);
-  buffers.order.reserve(buffers.from.size());
+  // Enough for a window of the smallest records.
+  buffers.order.reserve(kBlockBytes / kUserXiRecordSize);
   DosFile usersBackup;
   if (!CopyToBackup(users, "users.bak", usersBackup, buffers)) {
     CloseFile(users);

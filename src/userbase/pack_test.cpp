@@ -1,5 +1,6 @@
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,12 +17,60 @@
 #include "userbase/test_base.h"
 #include "userbase/user_record.h"
 
+// Heap use of the code under test: every allocation of this test program is
+// counted, with its size kept in front of the block.
+namespace heap {
+size_t inUse = 0;
+size_t peak = 0;
+}  // namespace heap
+
+void* operator new(size_t size) {
+  void* block = std::malloc(size + 16);
+  if (!block) std::abort();
+  *static_cast<size_t*>(block) = size;
+  heap::inUse += size;
+  heap::peak = std::max(heap::peak, heap::inUse);
+  return static_cast<char*>(block) + 16;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  void* block = static_cast<char*>(p) - 16;
+  heap::inUse -= *static_cast<size_t*>(block);
+  std::free(block);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+
 using testbase::Deleted;
 using testbase::Names;
 using testbase::User;
 using Strings = std::vector<std::string>;
 
 namespace {
+
+// Record k of a side file: its number, then a byte made from it.
+std::string SideRecord(uint32_t k, size_t size) {
+  std::string record(size, static_cast<char>(k * 31 + 7));
+  std::memcpy(record.data(), &k, sizeof k);
+  return record;
+}
+
+// A base of `count` users named alike, the former record number in the
+// comment; every seventh is deleted. `level` picks each user's level.
+std::vector<UserRecord> NumberedUsers(uint32_t count, uint16_t (*level)(uint32_t)) {
+  std::vector<UserRecord> users(count, User("User"));
+  for (uint32_t n = 0; n < count; ++n) {
+    users[n].comment.assign(std::to_string(n));
+    users[n].security = level(n);
+    users[n].xiRecord = static_cast<int32_t>(n);
+    if (n % 7 == 6) users[n].attribute |= kUserDeleted;
+  }
+  return users;
+}
+
+uint16_t ScatteredLevel(uint32_t n) { return static_cast<uint16_t>((n * 2654435761u >> 16) % 97); }
 
 class PackTest : public ::testing::Test {
  protected:
@@ -39,6 +88,11 @@ class PackTest : public ::testing::Test {
   std::string Bytes(const std::string& file) { return ReadHostBytes(testbase::BasePath(fake.fake, file)); }
   bool Exists(const std::string& file) { return HostFileExists(testbase::BasePath(fake.fake, file)); }
   // A side file of `count` records of `size` bytes, record k filled with the byte base + k.
+  void WriteNumberedSide(const std::string& file, uint32_t count, size_t size, size_t tornBytes = 0) {
+    std::string bytes;
+    for (uint32_t k = 0; k < count; ++k) bytes += SideRecord(k, size);
+    WriteHostBytes(testbase::BasePath(fake.fake, file), bytes + std::string(tornBytes, 'T'));
+  }
   void WriteSide(const std::string& file, int count, size_t size, char base) {
     std::string bytes;
     for (int k = 0; k < count; ++k) bytes += std::string(size, static_cast<char>(base + k));
@@ -260,6 +314,96 @@ TEST_F(PackTest, RefusesABaseBeyondTheTableAndChangesNothing) {
   EXPECT_EQ(std::filesystem::file_size(path), static_cast<uint64_t>(kMaxSortableUsers + 1) * 1016);
   for (const char* file : {"users.bak", "usersxi.bak", "usersidx.bbs"}) EXPECT_FALSE(Exists(file)) << file;
   EXPECT_EQ(Bytes("usersxi.bbs"), std::string(200, 'x'));
+}
+
+// Bases larger than one block of every record size, in orders that keep long
+// runs of the former file and in scattered ones: each user keeps its side
+// records, by former xiRecord (zeros where that is no whole record) or, for
+// the activity file, by former record number.
+TEST_F(PackTest, LargeBasesInAnyOrderKeepEveryRecordWithItsUser) {
+  struct Shape {
+    const char* name;
+    uint8_t sortOrder;
+    uint16_t (*level)(uint32_t);
+  };
+  const Shape shapes[] = {
+      {"former order", 0, [](uint32_t) -> uint16_t { return 10; }},
+      {"runs of 1500 reversed", 4, [](uint32_t n) { return static_cast<uint16_t>(n / 1500); }},
+      {"scattered", 4, ScatteredLevel},
+  };
+  const uint32_t count = 12000, xiCount = count - 40, daysCount = count - 60;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    Config.SortOrder = shape.sortOrder;
+    std::vector<UserRecord> users = NumberedUsers(count, shape.level);
+    for (uint32_t n = 0; n < count; ++n) {
+      users[n].xiRecord = static_cast<int32_t>((n * 7919) % count);  // a permutation
+      if (n % 997 == 5) users[n].xiRecord = static_cast<int32_t>(count + n);
+      if (n % 991 == 3) users[n].xiRecord = -1 - static_cast<int32_t>(n % 5);
+    }
+    WriteUsers(users);
+    WriteNumberedSide("usersxi.bbs", xiCount, 200);
+    WriteNumberedSide("lastread.bbs", count, 400, 123);  // a torn last record counts as missing
+    WriteNumberedSide("30_days.bbs", daysCount, 512);
+    std::string formerLastRead = Bytes("lastread.bbs");
+
+    std::vector<uint32_t> expected;
+    for (uint32_t n = 0; n < count; ++n)
+      if (!IsDeletedUser(users[n])) expected.push_back(n);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](uint32_t a, uint32_t b) { return users[a].security > users[b].security; });
+
+    SortAndPackUserBase();
+
+    std::vector<UserRecord> packed = Users();
+    ASSERT_EQ(packed.size(), expected.size());
+    std::string xi, lastRead, days;
+    for (size_t j = 0; j < packed.size(); ++j) {
+      uint32_t n = expected[j];
+      ASSERT_EQ(packed[j].comment.str(), std::to_string(n)) << j;
+      ASSERT_EQ(packed[j].xiRecord, static_cast<int32_t>(j));
+      int32_t former = users[n].xiRecord;
+      bool hasXi = former >= 0 && static_cast<uint32_t>(former) < xiCount;
+      bool hasLastRead = former >= 0 && static_cast<uint32_t>(former) < count;
+      xi += hasXi ? SideRecord(former, 200) : std::string(200, '\0');
+      lastRead += hasLastRead ? SideRecord(former, 400) : std::string(400, '\0');
+      days += n < daysCount ? SideRecord(n, 512) : std::string(512, '\0');
+    }
+    EXPECT_TRUE(Bytes("usersxi.bbs") == xi);
+    EXPECT_TRUE(Bytes("lastread.bbs") == lastRead);
+    EXPECT_TRUE(Bytes("30_days.bbs") == days);
+    EXPECT_TRUE(Bytes("lastread.bak") == formerLastRead);
+    EXPECT_EQ(testbase::ReadRecordsFrom<UserIndexRecord>(fake.fake, "usersidx.bbs").size(), packed.size());
+  }
+}
+
+// The pack and the update hold a few bytes a user and fixed buffers, never
+// the files themselves (20,000 users with their side files are 42 MB).
+TEST_F(PackTest, PackAndUpdateMemoryStaysBoundedWhateverTheBaseSize) {
+  Config.SortOrder = 4;
+  size_t packPeak[2], updatePeak[2];
+  const uint32_t sizes[2] = {5000, 20000};
+  for (int run = 0; run < 2; ++run) {
+    uint32_t count = sizes[run];
+    WriteUsers(NumberedUsers(count, ScatteredLevel));
+    WriteNumberedSide("usersxi.bbs", count, 200);
+    WriteNumberedSide("lastread.bbs", count, 400);
+    WriteNumberedSide("30_days.bbs", count, 512);
+    fake->output.clear();
+    size_t before = heap::inUse;
+    heap::peak = before;
+    SortAndPackUserBase();
+    packPeak[run] = heap::peak - before;
+    before = heap::inUse;
+    heap::peak = before;
+    UpdateActivityFile();
+    updatePeak[run] = heap::peak - before;
+  }
+  EXPECT_LT(packPeak[1], 8u << 20);
+  EXPECT_LT(updatePeak[1], 1u << 20);
+  // What grows with the base: the sort table and its companions.
+  EXPECT_LT(packPeak[1] - packPeak[0], 96u * (sizes[1] - sizes[0]));
+  EXPECT_EQ(updatePeak[1], updatePeak[0]);
 }
 
 // A full disk at any write of the pack ends the program with 101; for every
