@@ -1,6 +1,7 @@
 #include "core/program.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/cp437.h"
@@ -91,5 +92,6 @@ void Halt(int exitCode) {
   SetCursorShape(2);
   PresentScreen();
   sys.Exit(exitCode);
+  std::abort();  // Exit does not come back; the compiler cannot see that through the seam
 }
 

@@ -1,0 +1,66 @@
+// The L and G tasks on arbitrary files: the log, lastcall.bbs, the four day
+// files, the user base, timelog.bbs and the last-callers layout, on any day.
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "callers/call_record.h"
+#include "core/helpers.h"
+#include "core/setup_config.h"
+#include "core/state.h"
+#include "core/tasks.h"
+#include "fuzz_os.h"
+#include "statistics/layout.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static std::vector<uint8_t> work(kWorkBufferSize);
+  StartFuzzInput();
+  ClearFuzzFiles();
+  auto parts = SplitFuzzInput(data, size, 11);
+  PutFuzzFile("RA/LOG1.TXT", parts[1]);
+  PutFuzzFile("RA/lastcall.bbs", parts[2]);
+  const char* days[] = {"ls0", "ls1", "ls2", "lsb"};
+  for (int i = 0; i < 4; ++i) PutFuzzFile(std::string("TAVIK/TAVIK!RA.") + days[i], parts[3 + i]);
+  PutFuzzFile("RA/MSGBASE/users.bbs", parts[7]);
+  PutFuzzFile("RA/MSGBASE/usersidx.bbs", parts[8]);
+  PutFuzzFile("RA/timelog.bbs", parts[9]);
+  // The last-callers layout is the file's record 42; the records before it do not count here.
+  std::string layouts(static_cast<size_t>(kLastCallersLayout) * sizeof(LayoutConfig), '\0');
+  if (parts[10]) layouts += *parts[10];
+  PutFuzzFile("TAVIK/TAVIK!RA.cf2", layouts);
+  std::filesystem::create_directories(FuzzOs().Host("TAVIK/DISPLAY"));
+
+  WorkBuffer = work.data();
+  BatchMode = true;
+  SystemDir = "C:\\RA\\";
+  MessageBaseDir = "C:\\RA\\MSGBASE\\";
+  LogFileName = "C:\\RA\\LOG1.TXT";
+  ProgramBasePath = "C:\\TAVIK\\TAVIK!RA.";
+  AnsiDir = AvatarDir = RipDir = "C:\\TAVIK\\DISPLAY\\";
+  SysopName = "Michael Brandt";
+  Config.LogEventTexts[0].assign("Paged");
+  Config.LogEventTexts[1].assign("Chatted");
+  Config.LogEventTexts[2].assign("Online-Games");
+  uint8_t options = FuzzByte(parts[0], 0);
+  for (int bit : {kOptAscii, kOptAnsi, kOptAvatar, kOptRip}) SetBit(Config.OptionBits, bit, 1);
+  SetBit(Config.OptionBits, kOptLastCallersFromLog, options & 1);
+  SetBit(Config.OptionBits, kOptLastCallersLocal, (options >> 1) & 1);
+  SetBit(Config.OptionBits, kOptLastCallersSysop, (options >> 2) & 1);
+  SetBit(Config.OptionBits, kOptLastCallersHidden, (options >> 3) & 1);
+  for (int k = 0; k < 9; ++k) SetBit(Config.OptionBits, kOptFlagNewUser + k, (options >> 4) & 1);
+  Config.VideoPreparation = (options >> 5) % 3;
+  LineNumber = FuzzByte(parts[0], 1) % 4;
+  FuzzOs().SetClock(2026, FuzzByte(parts[0], 2) % 12 + 1, FuzzByte(parts[0], 3) % 28 + 1,
+                    FuzzByte(parts[0], 4) % 24);
+
+  int code = RunUntilExit([] { BuildLastCallers(); });
+  FuzzOs().CloseAllFiles();
+  FuzzCheck(code == -1, "the last-callers task ends normally");
+  code = RunUntilExit([] { DrawUsageGraph(); });
+  FuzzOs().CloseAllFiles();
+  // A timelog.bbs shorter than its record is a read error.
+  FuzzCheck(code == -1 || (code == 100 && parts[9] && parts[9]->size() < 71), "the graph ends normally");
+  WorkBuffer = nullptr;
+  return 0;
+}
