@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     log.firstEndKey = target;
     FindLogStart(log, target);
     CallerUserFiles files{&users, &index, scratch.data(), scratch.size()};
-    CallRecord call;
     for (uint64_t n = 0; !log.reader.endOfLog; ++n) {
+      CallRecord call{};
       ReadNextCall(log, files, call);
       FuzzCheck(n <= logSize, "every call takes a line");
       FuzzCheck(call.name.length <= 35 && call.logonTime.length <= 5 && call.logoffTime.length <= 5,

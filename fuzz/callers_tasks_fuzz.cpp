@@ -14,7 +14,6 @@
 #include "statistics/layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::vector<uint8_t> work(kWorkBufferSize);
   StartFuzzInput();
   ClearFuzzFiles();
   auto parts = SplitFuzzInput(data, size, 11);
@@ -28,10 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The last-callers layout is the file's record 42; the records before it do not count here.
   std::string layouts(static_cast<size_t>(kLastCallersLayout) * sizeof(LayoutConfig), '\0');
   if (parts[10]) layouts += *parts[10];
-  PutFuzzFile("TAVIK/TAVIK!RA.cf2", layouts);
+  PutFuzzFile("TAVIK/TAVIK!RA.cf2", std::string_view(layouts));
   std::filesystem::create_directories(FuzzOs().Host("TAVIK/DISPLAY"));
 
-  WorkBuffer = work.data();
+  GiveFuzzWorkBuffer();
   BatchMode = true;
   SystemDir = "C:\\RA\\";
   MessageBaseDir = "C:\\RA\\MSGBASE\\";
@@ -61,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzOs().CloseAllFiles();
   // A timelog.bbs shorter than its record is a read error.
   FuzzCheck(code == -1 || (code == 100 && parts[9] && parts[9]->size() < 71), "the graph ends normally");
-  WorkBuffer = nullptr;
+  TakeFuzzWorkBuffer();
   return 0;
 }

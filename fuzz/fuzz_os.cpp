@@ -72,6 +72,16 @@ void ClearFuzzFiles() {
     std::filesystem::remove_all(entry.path(), ignored);
 }
 
+void GiveFuzzWorkBuffer() {
+  TakeFuzzWorkBuffer();
+  WorkBuffer = static_cast<uint8_t*>(FuzzOs().AllocateBlock(kWorkBufferSize));
+}
+
+void TakeFuzzWorkBuffer() {
+  if (WorkBuffer) FuzzOs().FreeBlock(WorkBuffer);
+  WorkBuffer = nullptr;
+}
+
 std::vector<std::optional<std::string_view>> SplitFuzzInput(const uint8_t* data, size_t size,
                                                              size_t parts) {
   std::vector<std::optional<std::string_view>> out(parts);

@@ -30,6 +30,11 @@ bool FuzzFileExists(const std::string& relative);
 // than the last one must not see its leftovers).
 void ClearFuzzFiles();
 
+// WorkBuffer as start-up gets it (the exit handler frees it through the OS),
+// and its release after the input when the code under test did not end.
+void GiveFuzzWorkBuffer();
+void TakeFuzzWorkBuffer();
+
 // An input that stands for several files: the parts are separated by
 // kFuzzPartSeparator (the targets' dictionaries name it). Parts beyond the
 // input are missing (nullopt), so an input can also say "no such file".

@@ -13,7 +13,6 @@
 #include "statistics/user_statistics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static std::vector<uint8_t> work(kWorkBufferSize);
   StartFuzzInput();
   ClearFuzzFiles();
   auto parts = SplitFuzzInput(data, size, 7);
@@ -24,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFuzzFile("RA/FILES/HDR/fdb2.hdr", parts[5]);
   PutFuzzFile("TAVIK/tavik!ra.cf2", parts[6]);
   PutFuzzFile("OUT/.keep", std::string_view());
-  WorkBuffer = work.data();
+  GiveFuzzWorkBuffer();
   BatchMode = true;
   MessageBaseDir = "C:\\MSG\\";
   SystemDir = "C:\\RA\\";
@@ -47,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BuildFileStatistics();
   });
   FuzzOs().CloseAllFiles();
-  WorkBuffer = nullptr;
+  TakeFuzzWorkBuffer();
   FuzzCheck(code == -1, "the task ends normally");
   for (int list = 0; list < kUserLists; ++list) FuzzCheck(UserTopListCount(list) <= kTopListSize, "30 at most");
   for (int list = 0; list < kFileLists; ++list) FuzzCheck(FileTopListCount(list) <= kTopListSize, "30 at most");

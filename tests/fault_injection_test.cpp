@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "e2e_support.h"
-#include "messaging/hudson_writer.h"
-#include "messaging/jam_writer.h"
+#include "support/message_base_check.h"
 #include "userbase/user_record.h"
 
 namespace {
@@ -52,18 +51,11 @@ const std::string* Get(const std::map<std::string, std::string>& files, const st
   return &files.at(path);
 }
 
-template <class T>
-std::vector<T> Records(const std::string& bytes) {
-  std::vector<T> records(bytes.size() / sizeof(T));
-  std::memcpy(static_cast<void*>(records.data()), bytes.data(), records.size() * sizeof(T));
-  return records;
-}
-
 // Names of the users a users.bbs image holds, deleted ones included (the
 // level update deletes by flag; the user is still there).
 std::multiset<std::string> UserNames(const std::string& bytes, bool keptOnly) {
   std::multiset<std::string> names;
-  for (const UserRecord& user : Records<UserRecord>(bytes))
+  for (const UserRecord& user : basecheck::Records<UserRecord>(bytes))
     if (!keptOnly || !IsDeletedUser(user)) names.insert(user.name.str());
   return names;
 }
@@ -72,48 +64,6 @@ bool HoldsEveryUser(const std::string* bytes, const std::multiset<std::string>& 
   if (!bytes) return false;
   std::multiset<std::string> have = UserNames(*bytes, false);
   return std::includes(have.begin(), have.end(), wanted.begin(), wanted.end());
-}
-
-// What is wrong with a Hudson base; empty when nothing is.
-std::string HudsonProblem(const std::string& info, const std::string& index, const std::string& toIndex,
-                          const std::string& headers, const std::string& texts) {
-  if (info.size() != sizeof(HudsonInfo)) return "MSGINFO.BBS is not one record";
-  if (headers.size() % sizeof(HudsonHeader) || index.size() % sizeof(HudsonIndex) || toIndex.size() % 36 ||
-      texts.size() % 256)
-    return "a file holds a part of a record";
-  size_t count = headers.size() / sizeof(HudsonHeader);
-  if (index.size() / sizeof(HudsonIndex) != count || toIndex.size() / 36 != count)
-    return "header, index and to-index counts differ";
-  HudsonInfo counters;
-  std::memcpy(&counters, info.data(), sizeof counters);
-  uint32_t onBoards = 0;
-  for (uint16_t n : counters.totalOnBoard) onBoards += n;
-  if (counters.totalMsgs != count || onBoards != count) return "the counters do not match the headers";
-  for (const HudsonHeader& h : Records<HudsonHeader>(headers))
-    if (static_cast<size_t>(h.startBlock) + h.numBlocks > texts.size() / 256) return "a header's text is missing";
-  return {};
-}
-
-std::string JamProblem(const std::string& headers, const std::string* texts, const std::string* index) {
-  if (headers.size() < sizeof(JamBaseHeader)) return ".JHR shorter than its header";
-  JamBaseHeader base;
-  std::memcpy(&base, headers.data(), sizeof base);
-  if (std::memcmp(base.signature, "JAM", 4) != 0) return ".JHR header damaged";
-  if (!texts || !index) return ".JDT or .JDX missing";
-  if (index->size() % sizeof(JamIndexRecord)) return ".JDX holds a part of a record";
-  std::vector<JamIndexRecord> entries = Records<JamIndexRecord>(*index);
-  if (entries.size() != base.activeMsgs) return "activeMsgs does not match the index";
-  for (size_t i = 0; i < entries.size(); ++i) {
-    uint64_t at = entries[i].hdrOffset;
-    if (at + sizeof(JamMessageHeader) > headers.size()) return "an index entry points past the .JHR";
-    JamMessageHeader h;
-    std::memcpy(&h, headers.data() + at, sizeof h);
-    if (std::memcmp(h.signature, "JAM", 4) != 0) return "an index entry points at no message header";
-    if (at + sizeof h + h.subfieldLen > headers.size()) return "a message header's subfields are cut";
-    if (static_cast<uint64_t>(h.offset) + h.txtLen > texts->size()) return "a message's text is cut";
-    if (h.messageNumber != base.baseMsgNum + i) return "message numbers out of step";
-  }
-  return {};
 }
 
 struct Scenario {
@@ -186,7 +136,7 @@ class FaultInjection : public ::testing::TestWithParam<Scenario> {
       if (is) parts[i] = *is;
     }
     if (!hudsonUnchanged) {
-      std::string problem = HudsonProblem(parts[0], parts[1], parts[2], parts[3], parts[4]);
+      std::string problem = basecheck::HudsonProblem(parts[0], parts[1], parts[2], parts[3], parts[4]);
       if (!problem.empty()) note("Hudson base: " + problem);
     }
     for (const auto& [path, bytes] : after) {
@@ -196,7 +146,7 @@ class FaultInjection : public ::testing::TestWithParam<Scenario> {
       const std::string* was = Get(before_, lower);
       if (was && *was == bytes) continue;
       std::string stem = lower.substr(0, lower.size() - 4);
-      std::string problem = JamProblem(bytes, Get(after, stem + ".jdt"), Get(after, stem + ".jdx"));
+      std::string problem = basecheck::JamProblem(bytes, Get(after, stem + ".jdt"), Get(after, stem + ".jdx"));
       if (!problem.empty()) note("JAM base " + path + ": " + problem);
     }
 
