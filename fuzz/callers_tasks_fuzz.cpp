@@ -17,17 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFuzzInput();
   ClearFuzzFiles();
   auto parts = SplitFuzzInput(data, size, 11);
-  PutFuzzFile("RA/LOG1.TXT", parts[1]);
-  PutFuzzFile("RA/lastcall.bbs", parts[2]);
+  PutFuzzPart("RA/LOG1.TXT", parts[1]);
+  PutFuzzPart("RA/lastcall.bbs", parts[2]);
   const char* days[] = {"ls0", "ls1", "ls2", "lsb"};
-  for (int i = 0; i < 4; ++i) PutFuzzFile(std::string("TAVIK/TAVIK!RA.") + days[i], parts[3 + i]);
-  PutFuzzFile("RA/MSGBASE/users.bbs", parts[7]);
-  PutFuzzFile("RA/MSGBASE/usersidx.bbs", parts[8]);
-  PutFuzzFile("RA/timelog.bbs", parts[9]);
+  for (int i = 0; i < 4; ++i) PutFuzzPart(std::string("TAVIK/TAVIK!RA.") + days[i], parts[3 + i]);
+  PutFuzzPart("RA/MSGBASE/users.bbs", parts[7]);
+  PutFuzzPart("RA/MSGBASE/usersidx.bbs", parts[8]);
+  PutFuzzPart("RA/timelog.bbs", parts[9]);
   // The last-callers layout is the file's record 42; the records before it do not count here.
   std::string layouts(static_cast<size_t>(kLastCallersLayout) * sizeof(LayoutConfig), '\0');
   if (parts[10]) layouts += *parts[10];
-  PutFuzzFile("TAVIK/TAVIK!RA.cf2", std::string_view(layouts));
+  PutFuzzFile("TAVIK/TAVIK!RA.cf2", layouts);
   std::filesystem::create_directories(FuzzOs().Host("TAVIK/DISPLAY"));
 
   GiveFuzzWorkBuffer();

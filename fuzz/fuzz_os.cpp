@@ -13,9 +13,40 @@ struct FuzzExit {
   int code;
 };
 
+// Paths come from the inputs: whatever they say, nothing outside the fake
+// drive is opened, made, renamed or removed.
 class UnwindingOs : public FakeOs {
  public:
   [[noreturn]] void Exit(int code) override { throw FuzzExit{code}; }
+
+  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override {
+    if (!Inside(dosPath)) return os::kPathNotFound;
+    return FakeOs::Open(dosPath, openMode, create, handle);
+  }
+  int Delete(std::string_view dosPath) override {
+    return Inside(dosPath) ? FakeOs::Delete(dosPath) : os::kPathNotFound;
+  }
+  int Rename(std::string_view from, std::string_view to) override {
+    return Inside(from) && Inside(to) ? FakeOs::Rename(from, to) : os::kPathNotFound;
+  }
+  int MakeDirectory(std::string_view dosPath) override {
+    return Inside(dosPath) ? FakeOs::MakeDirectory(dosPath) : os::kPathNotFound;
+  }
+  bool Find(std::string_view dosPath, os::DirEntry* entry) override {
+    return Inside(dosPath) && FakeOs::Find(dosPath, entry);
+  }
+  int ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) override {
+    return Inside(dosPath) ? FakeOs::ListDirectory(dosPath, entries) : os::kPathNotFound;
+  }
+
+ private:
+  bool Inside(std::string_view dosPath) {
+    std::string host = HostPath(dosPath);
+    if (host.empty()) return true;  // not mappable: the fake refuses it itself
+    std::filesystem::path normal = std::filesystem::absolute(host).lexically_normal();
+    std::string prefix = std::filesystem::path(root).lexically_normal().string() + "/";
+    return normal.string().rfind(prefix, 0) == 0;
+  }
 };
 
 }  // namespace
@@ -51,9 +82,9 @@ void PutFuzzFile(const std::string& relative, std::string_view bytes) {
   WriteHostBytes(FuzzOs().Host(relative), bytes);
 }
 
-void PutFuzzFile(const std::string& relative, const std::optional<std::string_view>& bytes) {
-  if (bytes) {
-    PutFuzzFile(relative, *bytes);
+void PutFuzzPart(const std::string& relative, const std::optional<std::string_view>& part) {
+  if (part) {
+    PutFuzzFile(relative, *part);
   } else {
     std::error_code ignored;
     std::filesystem::remove(FuzzOs().Host(relative), ignored);

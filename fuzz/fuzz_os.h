@@ -22,8 +22,8 @@ void StartFuzzInput();
 int RunUntilExit(const std::function<void()>& body);
 // Writes bytes to a file below the fake drive C:.
 void PutFuzzFile(const std::string& relative, std::string_view bytes);
-// The same, or removes the file when there is no part for it.
-void PutFuzzFile(const std::string& relative, const std::optional<std::string_view>& bytes);
+// A part of the input as the file, or no such file when the part is missing.
+void PutFuzzPart(const std::string& relative, const std::optional<std::string_view>& part);
 std::string GetFuzzFile(const std::string& relative);
 bool FuzzFileExists(const std::string& relative);
 // Removes every file below the fake drive C: (inputs that name fewer files

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFuzzInput();
   ClearFuzzFiles();
   auto parts = SplitFuzzInput(data, size, 7);
-  PutFuzzFile("MSG/users.bbs", parts[1]);
-  PutFuzzFile("MSG/30_days.bbs", parts[2]);
-  PutFuzzFile("RA/files.ra", parts[3]);
-  PutFuzzFile("RA/FILES/HDR/fdb1.hdr", parts[4]);
-  PutFuzzFile("RA/FILES/HDR/fdb2.hdr", parts[5]);
-  PutFuzzFile("TAVIK/tavik!ra.cf2", parts[6]);
+  PutFuzzPart("MSG/users.bbs", parts[1]);
+  PutFuzzPart("MSG/30_days.bbs", parts[2]);
+  PutFuzzPart("RA/files.ra", parts[3]);
+  PutFuzzPart("RA/FILES/HDR/fdb1.hdr", parts[4]);
+  PutFuzzPart("RA/FILES/HDR/fdb2.hdr", parts[5]);
+  PutFuzzPart("TAVIK/tavik!ra.cf2", parts[6]);
   PutFuzzFile("OUT/.keep", std::string_view());
   GiveFuzzWorkBuffer();
   BatchMode = true;

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFuzzInput();
   ClearFuzzFiles();
   auto parts = SplitFuzzInput(data, size, 3);
-  PutFuzzFile("MSG/users.bbs", parts[1]);
-  PutFuzzFile("MSG/30_days.bbs", parts[2]);
+  PutFuzzPart("MSG/users.bbs", parts[1]);
+  PutFuzzPart("MSG/30_days.bbs", parts[2]);
   MessageBaseDir = "C:\\MSG\\";
   BatchMode = true;
   Config.ActivityDays = FuzzByte(parts[0], 0);

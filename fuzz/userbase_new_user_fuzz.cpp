@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StartFuzzInput();
   ClearFuzzFiles();
   auto parts = SplitFuzzInput(data, size, 5);
-  PutFuzzFile("RA/CONFIG.RA", parts[0]);
-  PutFuzzFile("MSG/users.bbs", parts[1]);
-  PutFuzzFile("MSG/usersxi.bbs", parts[2]);
-  PutFuzzFile("MSG/lastread.bbs", parts[3]);
-  PutFuzzFile("MSG/usersidx.bbs", parts[4]);
+  PutFuzzPart("RA/CONFIG.RA", parts[0]);
+  PutFuzzPart("MSG/users.bbs", parts[1]);
+  PutFuzzPart("MSG/usersxi.bbs", parts[2]);
+  PutFuzzPart("MSG/lastread.bbs", parts[3]);
+  PutFuzzPart("MSG/usersidx.bbs", parts[4]);
   std::filesystem::create_directories(FuzzOs().Host("MSG"));
   SystemDir = "C:\\RA\\";
   MessageBaseDir = "C:\\MSG\\";

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearFuzzFiles();
   auto parts = SplitFuzzInput(data, size, 5);
   const char* files[] = {"users.bbs", "usersxi.bbs", "lastread.bbs", "30_days.bbs"};
-  for (int i = 0; i < 4; ++i) PutFuzzFile(std::string("MSG/") + files[i], parts[i + 1]);
+  for (int i = 0; i < 4; ++i) PutFuzzPart(std::string("MSG/") + files[i], parts[i + 1]);
   MessageBaseDir = "C:\\MSG\\";
   BatchMode = true;
   Config.SortOrder = FuzzByte(parts[0], 0) % 17;

@@ -138,3 +138,22 @@ TEST(ProgramRun, RaVariableWinsOverTheConfiguredSystemDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Same seed, same bytes: the sample depends on the seed and the date only.
+TEST(SampleBbs, SameSeedGivesTheSameFiles) {
+  e2e::SampleBbs first("--seed 11 --users 80");
+  e2e::SampleBbs second("--seed 11 --users 80");
+  ASSERT_TRUE(first.generated && second.generated);
+  int files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(first.root)) {
+    if (!entry.is_regular_file() || entry.is_symlink()) continue;
+    std::string relative = std::filesystem::relative(entry.path(), first.root).string();
+    EXPECT_EQ(e2e::ReadFile(entry.path().string()), e2e::ReadFile(second.Path(relative))) << relative;
+    ++files;
+  }
+  EXPECT_GT(files, 20);
+}
+
+}  // namespace

@@ -146,7 +146,11 @@ class FaultInjection : public ::testing::TestWithParam<Scenario> {
       const std::string* was = Get(before_, lower);
       if (was && *was == bytes) continue;
       std::string stem = lower.substr(0, lower.size() - 4);
-      std::string problem = basecheck::JamProblem(bytes, Get(after, stem + ".jdt"), Get(after, stem + ".jdx"));
+      // An empty .JHR is a base not made yet: the writer makes it anew next time.
+      const std::string* texts = Get(after, stem + ".jdt");
+      const std::string* index = Get(after, stem + ".jdx");
+      if (!was && bytes.empty() && (!texts || texts->empty()) && (!index || index->empty())) continue;
+      std::string problem = basecheck::JamProblem(bytes, texts, index);
       if (!problem.empty()) note("JAM base " + path + ": " + problem);
     }
 

@@ -65,13 +65,6 @@ int32_t TodayNumber(const SampleBbs& bbs) {
   return DayNumber(today);
 }
 
-int SecondsNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
-
 std::string Clock(int seconds) {
   seconds %= 86400;
   return TwoDigits(static_cast<uint16_t>(seconds / 3600)) + ":" +
@@ -100,7 +93,7 @@ std::vector<Call> LineCalls(SampleBbs& bbs, int line, int count, const std::vect
                             const UserRecord& sysop) {
   int days = std::max(1, bbs.options.days);
   int32_t today = TodayNumber(bbs);
-  int now = SecondsNow();
+  int now = bbs.options.timeOfDay;
   std::vector<std::pair<int32_t, int>> starts;
   for (int n = 0; n < count; ++n) {
     int32_t day = today - bbs.Uniform(0, days - 1);

@@ -26,7 +26,7 @@ std::vector<Entry>& Registry() {
 void Usage() {
   std::fprintf(stderr,
                "usage: samplebbs DIR [--users N] [--areas N] [--files N] [--calls N] [--days N]\n"
-               "                     [--lines N] [--seed N] [--quiet]\n");
+               "                     [--lines N] [--seed N] [--time HH:MM] [--quiet]\n");
   std::exit(2);
 }
 
@@ -74,6 +74,14 @@ int main(int argc, char** argv) {
     else if (a == "--days") bbs.options.days = static_cast<int>(value());
     else if (a == "--lines") bbs.options.lines = static_cast<int>(value());
     else if (a == "--seed") bbs.options.seed = static_cast<uint64_t>(value());
+    else if (a == "--time") {
+      if (i + 1 >= argc) Usage();
+      int hour = 0, minute = 0;
+      if (std::sscanf(argv[++i], "%d:%d", &hour, &minute) != 2 || hour < 0 || hour > 23 || minute < 0 ||
+          minute > 59)
+        Usage();
+      bbs.options.timeOfDay = hour * 3600 + minute * 60;
+    }
     else if (a == "--quiet") bbs.options.quiet = true;
     else Usage();
   }

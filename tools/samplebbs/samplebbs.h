@@ -20,6 +20,9 @@ struct SampleOptions {
   int days = 5;            // days the log covers
   int lines = 2;           // BBS lines (nodes)
   uint64_t seed = 1;
+  // The sample is made as of this time of day (seconds), not the clock's, so
+  // that its bytes depend only on the seed and the date.
+  int timeOfDay = 18 * 3600;
   bool quiet = false;
 };
 

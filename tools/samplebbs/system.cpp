@@ -52,7 +52,6 @@ void SystemFiles(SampleBbs& bbs) {
   SetConfigRaWord(bbs, 1291, 0);
   bbs.configRa[1293] = 0x01;  // flag A1
   SetConfigRaString(bbs, 1374, kSampleSysopName, 35);
-  SetConfigRaString(bbs, 1410, "C:\\RA\\RA*N.LOG", 60);
   bbs.configRa[2500] = 1;   // group of a new user
   bbs.configRa[2884] = 1;   // language
   bbs.configRa[2947] = 90;  // subscription days
