@@ -10,12 +10,6 @@
 
 namespace {
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -37,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code == -1 && door == 0) {
     std::string control = GetFuzzFile("TAVIK/doorstat.ctl");
     FuzzCheck(EndsWith(control, "[END]\r\n\r\n"), "doorstat.ctl ends with its last section");
-    FuzzCheck(Count(control, "[END]") == Count(control, "ENTRIES="), "every section is closed");
+    // Texts from the records may hold anything, line ends too: only the frame is fixed.
+    FuzzCheck(control.rfind("[STATS]\r\n", 0) == 0, "the main section comes first");
   }
   code = RunUntilExit([&] { stat = statmenu::RunStatMenu("C:\\TAVIK\\"); });
   FuzzOs().CloseAllFiles();

@@ -187,6 +187,11 @@ TEST_P(FaultInjection, NothingIsLostWhereverTheDiskFails) {
     std::string losses;
   };
   const int parallel = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+  // A fault that a task reports and goes on from also ends with 0; the runs
+  // are through when one shows the report of a run without faults.
+  const e2e::RunResult clean = RunWithFault("", "clean");
+  ASSERT_EQ(clean.exitCode, 0) << clean.output;
+  ASSERT_TRUE(Losses("clean").empty()) << Losses("clean");
   for (Kind kind : {Kind{"read", 100}, Kind{"write", 101}, Kind{"sync", 101}}) {
     int failures = 0;
     int n = 1;
@@ -205,12 +210,12 @@ TEST_P(FaultInjection, NothingIsLostWhereverTheDiskFails) {
         Outcome o = pending.get();
         if (through) continue;
         EXPECT_TRUE(o.losses.empty()) << o.fault << ":\n" << o.losses << o.run.output;
-        if (o.run.exitCode == 0) {
+        if (o.run.exitCode == 0 && o.run.output == clean.output) {
           through = true;  // the run made fewer calls: every n is covered
           continue;
         }
-        EXPECT_EQ(o.run.exitCode, kind.exitCode) << o.fault << "\n" << o.run.output;
-        if (!o.losses.empty() || o.run.exitCode != kind.exitCode) ++failures;
+        if (o.run.exitCode != 0) EXPECT_EQ(o.run.exitCode, kind.exitCode) << o.fault << "\n" << o.run.output;
+        if (!o.losses.empty() || (o.run.exitCode != 0 && o.run.exitCode != kind.exitCode)) ++failures;
         ++n;
       }
       ASSERT_LT(failures, 3) << "stopping " << kind.name << " faults after repeated failures";
@@ -227,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Scenario{"Pack", "-E", {kOptEventSort}},
                       Scenario{"LevelUpdate", "-E", {kOptEventLevelUpdate, kOptLevelMessage}},
                       Scenario{"Greetings", "-E", {kOptBirthdayGreetings, kOptNewUserGreetings}},
-                      Scenario{"Statistics", "-S", {}}),
+                      Scenario{"Statistics", "-S", {}}, Scenario{"LastCallers", "-L", {}},
+                      Scenario{"Graph", "-G", {}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -384,4 +384,25 @@ TEST(MessagingRun, TwoLinesPostingAtOnceStoreEveryMessageOnce) {
   EXPECT_EQ(attachments.size(), total);
 }
 
+// The level notices of the sample go to its Hudson area: every placeholder
+// of the sysop's templates must have become a value.
+TEST(MessagingRun, SampleLevelNoticesHaveEveryPlaceholderFilled) {
+  e2e::SampleBbs bbs;
+  ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+  e2e::RunResult r = bbs.Run("-E");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string hdr = e2e::ReadFile(bbs.Path("RA/MSGBASE/MSGHDR.BBS"));
+  std::string txt = e2e::ReadFile(bbs.Path("RA/MSGBASE/MSGTXT.BBS"));
+  std::set<std::string> subjects;
+  for (size_t at = 0; at + sizeof(HudsonHeader) <= hdr.size(); at += sizeof(HudsonHeader)) {
+    auto h = At<HudsonHeader>(hdr, at);
+    std::string text;
+    for (uint32_t b = h.startBlock; b < h.startBlock + h.numBlocks; ++b) text += At<String<255>>(txt, b * 256u).str();
+    EXPECT_FALSE(Contains(text, "%")) << text;
+    subjects.insert(h.subject.str());
+  }
+  // Raised and lowered users both: the three templates were used.
+  EXPECT_GE(subjects.size(), 2u) << r.output;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,32 @@ TEST(UserBaseEvent, ActivityIsBookedOnceADay) {
   EXPECT_EQ(nextDay[n].dayCalls[1], booked);
   EXPECT_EQ(nextDay[n].dayUploadsK[0], 300);
   EXPECT_EQ(nextDay[n].lastCalls, static_cast<uint16_t>(users[n].noCalls));
+}
+
+// The 30-day file is kept only together with the sort: without option 24 an
+// event neither packs nor books, and the once-a-day bit stays clear.
+TEST(UserBaseEvent, WithoutTheSortOptionTheActivityFileIsLeftAlone) {
+  e2e::SampleBbs bbs("--users 60");
+  ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+  UserBase base{bbs};
+  e2e::ChangeConfig(bbs, [](SetupConfig& c) {
+    e2e::SetOption(c, kOptEventSort, false);
+    e2e::SetOption(c, kOptEventLevelUpdate, false);
+    c.ActivityDays = 5;  // an update would count a day more
+  });
+  const std::string users = e2e::ReadFile(base.Path("users.bbs"));
+  const std::string activity = e2e::ReadFile(base.Path("30_days.bbs"));
+
+  e2e::RunResult r = bbs.Run("-E");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(e2e::Contains(r.output, "Sortiere Userbase")) << r.output;
+  EXPECT_EQ(e2e::ReadFile(base.Path("30_days.bbs")), activity);
+  EXPECT_EQ(e2e::ReadFile(base.Path("users.bbs")).size(), users.size());
+  EXPECT_FALSE(std::filesystem::exists(base.Path("30_days.bak")));
+  std::string cf1 = e2e::ReadFile(bbs.Path("TAVIK/tavik!ra.cf1"));
+  ASSERT_EQ(cf1.size(), sizeof(SetupConfig));
+  EXPECT_EQ(cf1[921], 5);  // ActivityDays
+  EXPECT_EQ(cf1[37] & kDayActivity, 0);  // DayFlags bit 1
 }
 
 }  // namespace

@@ -58,11 +58,10 @@ bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, 
   int code = OpenByKind(file, cut, recordSize, kind);
   if (code == os::kOk) return false;
   ReportFileError(cut, code);
-  if (!BatchMode) {
-    while (!PollKey()) {
-      if (!os::Current().InputIsTerminal()) break;  // nobody can press a key
-      os::Current().SleepMilliseconds(20);
-    }
+  // Only a box on the screen waits for its key and is taken away again; a
+  // plain report line (batch run, no terminal) waits for nothing.
+  if (!BatchMode && os::Current().OutputIsTerminal()) {
+    while (os::Current().InputIsTerminal() && !PollKey()) os::Current().SleepMilliseconds(20);
     RestoreArea();
     PresentScreen();
   }

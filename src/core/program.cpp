@@ -18,8 +18,11 @@
 namespace {
 
 bool exiting = false;
+void (*pendingUndo)() = nullptr;
 
 }  // namespace
+
+void SetExitUndo(void (*undo)()) { pendingUndo = undo; }
 
 int LineNumberFromPath(std::string_view programPath) {
   size_t last = programPath.find_last_of("\\/");
@@ -76,6 +79,10 @@ void Halt(int exitCode) {
   os::Os& sys = os::Current();
   if (exiting) sys.Exit(exitCode);
   exiting = true;
+  if (void (*undo)() = pendingUndo) {
+    pendingUndo = nullptr;
+    undo();
+  }
   if (WorkBuffer) {
     sys.FreeBlock(WorkBuffer);
     WorkBuffer = nullptr;

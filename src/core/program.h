@@ -8,6 +8,10 @@
 [[noreturn]] void RunProgram();
 // Ends the program through the exit handler.
 [[noreturn]] void Halt(int exitCode);
+// Work that must not be left half done: while set, the exit handler calls it
+// first (an input/output error in the middle of it ends the program at once).
+// nullptr when the work is complete.
+void SetExitUndo(void (*undo)());
 bool HasSwitch(std::string_view letters, bool numeric);
 // The default line number from the program's path.
 int LineNumberFromPath(std::string_view programPath);

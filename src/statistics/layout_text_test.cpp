@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "statistics/sample_layouts_fixture.h"
 
@@ -80,8 +81,18 @@ TEST(LayoutText, SampleLayoutsCoverEveryList) {
     EXPECT_TRUE(names.insert(sample.layout.OutputName.str()).second) << sample.file;
     EXPECT_GE(FindEntryRow(sample.layout, LayoutKind(sample.record)), 0) << sample.file;
     EXPECT_EQ(sample.layout.ListLength == 0, sample.record == kLastCallersLayout) << sample.file;
-    for (const auto& row : sample.layout.Rows)
-      for (char c : row.text.view()) EXPECT_GE(static_cast<uint8_t>(c), 0x20) << sample.file;
+    for (const auto& row : sample.layout.Rows) {
+      std::string_view text = row.text.view();
+      for (char c : text) EXPECT_GE(static_cast<uint8_t>(c), 0x20) << sample.file;
+      // A number is cut at the next text: each needs room for its width.
+      for (const Placeholder& p : PlaceholderSet(LayoutKind(sample.record))) {
+        int column = FindPlaceholder(text, std::string_view(p.code, 2));
+        if (column == 0 || p.width == 0) continue;
+        size_t next = text.find_first_not_of(' ', static_cast<size_t>(column) + 1);
+        int room = next == std::string_view::npos ? 80 - column + 1 : static_cast<int>(next) + 1 - column;
+        EXPECT_GE(room, static_cast<int>(p.width)) << sample.file << ": " << p.code << " in " << text;
+      }
+    }
   }
   std::set<uint32_t> wanted;
   for (uint32_t r = 0; r < kLayoutRecordCount; ++r)

@@ -187,6 +187,24 @@ FileHeaderRecord MakeFile(SampleBbs& bbs, const std::vector<std::string>& upload
   return file;
 }
 
+// Some areas are busy, some nearly empty, so that the area lists have
+// something to rank; the total stays areas x files.
+std::vector<int> FilesPerArea(SampleBbs& bbs, int areaCount, int filesPerArea) {
+  std::vector<int> weights, counts;
+  int64_t weightSum = 0;
+  for (int n = 0; n < areaCount; ++n) {
+    weights.push_back(bbs.Uniform(20, 180));
+    weightSum += weights.back();
+  }
+  int64_t total = static_cast<int64_t>(areaCount) * filesPerArea, given = 0;
+  for (int n = 0; n < areaCount; ++n) {
+    counts.push_back(static_cast<int>(total * weights[static_cast<size_t>(n)] / weightSum));
+    given += counts.back();
+  }
+  for (int n = 0; given < total; n = (n + 1) % areaCount, ++given) ++counts[static_cast<size_t>(n)];
+  return counts;
+}
+
 void FileAreas(SampleBbs& bbs) {
   SetupConfig& c = bbs.config;
   c.SampleUserLevel = 20;
@@ -202,6 +220,7 @@ void FileAreas(SampleBbs& bbs) {
   std::filesystem::create_directories(headerDir);
 
   int areaCount = std::max(1, bbs.options.fileAreas);
+  std::vector<int> fileCounts = FilesPerArea(bbs, areaCount, std::max(0, bbs.options.filesPerArea));
   std::vector<FileAreaRecord> areas;
   for (int n = 0; n < areaCount; ++n) {
     AreaKind kind = KindOfArea(n);
@@ -211,7 +230,7 @@ void FileAreas(SampleBbs& bbs) {
     areas.push_back(MakeArea(kind, number));
     std::vector<FileHeaderRecord> files;
     std::set<std::string> taken;
-    for (int f = 0; f < std::max(0, bbs.options.filesPerArea); ++f)
+    for (int f = 0; f < fileCounts[static_cast<size_t>(n)]; ++f)
       files.push_back(MakeFile(bbs, uploaders, kind.cdRom, today, taken));
     WriteHostFile(headerDir + "/FDB" + std::to_string(number) + ".HDR", files.data(),
                   files.size() * sizeof(FileHeaderRecord));

@@ -71,6 +71,8 @@ std::string DosText(std::string_view utf8) {
   return out;
 }
 
+// A placeholder begins its word and has four characters at least: "(%UPK"
+// or a bare "%UP" would reach the user as it is.
 void WriteTemplates(SampleBbs& bbs) {
   struct Template {
     const char* name;
@@ -93,20 +95,20 @@ void WriteTemplates(SampleBbs& bbs) {
        "Gruß, %SYSOP\n"},
       {"update.msg",
        "Hallo %NAME,\n\n"
-       "Du hast jetzt %CALLS Anrufe, %MSGS Nachrichten und %UP Uploads (%UPK KB) "
-       "auf dem Konto. Dafür gibt es ab sofort Level %LEVEL. Vielen Dank für Deine Mitarbeit!\n\n\n"
+       "Du hast jetzt %CALLS Anrufe, %MSGS Nachrichten und %UPK KB Uploads auf dem Konto, "
+       "hochgeladene Dateien: %UP. Dafür gibt es ab sofort Level %LEVEL. Vielen Dank für Deine Mitarbeit!\n\n\n"
        "Your security level has been raised to %LEVEL. Thank you!\n\n"
        "%SYSOP\n"},
       {"d_update.msg",
        "Hallo %NAME,\n\n"
        "in den letzten %DAYS Tagen hast Du %D_CALLS mal angerufen, %D_MSGS Nachrichten "
-       "geschrieben und %D_UP Dateien (%D_UPK KB) hochgeladen. Das belohnen wir mit Level %LEVEL.\n\n\n"
+       "geschrieben und %D_UP Dateien mit %D_UPK KB hochgeladen. Das belohnen wir mit Level %LEVEL.\n\n\n"
        "For your activity during the last %DAYS days you now have level %LEVEL.\n\n\n"
        "%SYSOP\n"},
       {"downgra.msg",
        "Hallo %NAME,\n\n"
-       "leider warst Du in den letzten %DAYS Tagen kaum aktiv (%D_CALLS Anrufe, %D_MSGS "
-       "Nachrichten). Deshalb wurde Dein Level auf %LEVEL gesenkt. Ruf einfach wieder öfter an!\n\n\n"
+       "leider warst Du in den letzten %DAYS Tagen kaum aktiv: nur %D_CALLS Anrufe und %D_MSGS "
+       "Nachrichten. Deshalb wurde Dein Level auf %LEVEL gesenkt. Ruf einfach wieder öfter an!\n\n\n"
        "Your level was lowered to %LEVEL because of low activity.\n\n"
        "%SYSOP\n"},
   };
