@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/cp437.h"
 #include "core/dates.h"
@@ -20,9 +21,30 @@ namespace {
 bool exiting = false;
 void (*pendingUndo)() = nullptr;
 
+struct ExitUndo {
+  void (*undo)(void*);
+  void* context;
+};
+// One writer exists at a time; the room is for nesting, not for growth.
+ExitUndo undos[8];
+int undoCount = 0;
+
 }  // namespace
 
 void SetExitUndo(void (*undo)()) { pendingUndo = undo; }
+
+void AddExitUndo(void (*undo)(void*), void* context) {
+  if (undoCount < static_cast<int>(std::size(undos))) undos[undoCount++] = {undo, context};
+}
+
+void RemoveExitUndo(void (*undo)(void*), void* context) {
+  for (int i = undoCount - 1; i >= 0; --i) {
+    if (undos[i].undo != undo || undos[i].context != context) continue;
+    for (int j = i; j + 1 < undoCount; ++j) undos[j] = undos[j + 1];
+    --undoCount;
+    return;
+  }
+}
 
 int LineNumberFromPath(std::string_view programPath) {
   size_t last = programPath.find_last_of("\\/");
@@ -79,6 +101,11 @@ void Halt(int exitCode) {
   os::Os& sys = os::Current();
   if (exiting) sys.Exit(exitCode);
   exiting = true;
+  // Each is taken off before it runs; one that fails ends the program above.
+  while (undoCount > 0) {
+    ExitUndo pending = undos[--undoCount];
+    pending.undo(pending.context);
+  }
   if (void (*undo)() = pendingUndo) {
     pendingUndo = nullptr;
     undo();

@@ -12,6 +12,10 @@
 // first (an input/output error in the middle of it ends the program at once).
 // nullptr when the work is complete.
 void SetExitUndo(void (*undo)());
+// The same for work several parts may hold at once (each message base a
+// writer has locked): run newest first, each once, before SetExitUndo's.
+void AddExitUndo(void (*undo)(void*), void* context);
+void RemoveExitUndo(void (*undo)(void*), void* context);
 bool HasSwitch(std::string_view letters, bool numeric);
 // The default line number from the program's path.
 int LineNumberFromPath(std::string_view programPath);

@@ -64,6 +64,34 @@ TEST(HaltDeathTest, RunsThePendingUndoFirst) {
   SetExitUndo(nullptr);
 }
 
+// Undos held at once run newest first, each once; one that fails in turn
+// ends the program there instead of starting over.
+TEST(HaltDeathTest, RunsRegisteredUndosNewestFirstEachOnce) {
+  ScopedFakeOs fake;
+  static std::string log;
+  log = fake->Host("undone");
+  WriteHostBytes(log, "");
+  void (*note)(void*) = [](void* letter) { WriteHostBytes(log, ReadHostBytes(log) + *static_cast<char*>(letter)); };
+  void (*failing)(void*) = [](void*) {
+    WriteHostBytes(log, ReadHostBytes(log) + "f");
+    Halt(100);
+  };
+  static char a = 'a', b = 'b', c = 'c';
+  AddExitUndo(note, &a);
+  AddExitUndo(note, &b);
+  AddExitUndo(note, &c);
+  RemoveExitUndo(note, &b);
+  EXPECT_EXIT(Halt(101), ::testing::ExitedWithCode(101), "");
+  EXPECT_EQ(ReadHostBytes(log), "ca");
+
+  WriteHostBytes(log, "");
+  AddExitUndo(failing, nullptr);
+  EXPECT_EXIT(Halt(101), ::testing::ExitedWithCode(100), "");
+  EXPECT_EQ(ReadHostBytes(log), "f");
+  for (char* letter : {&a, &c}) RemoveExitUndo(note, letter);
+  RemoveExitUndo(failing, nullptr);
+}
+
 TEST(FormatReportLabel, PadsWithDotsToThirtyTwoCharacters) {
   std::string label = FormatReportLabel("Line");
   EXPECT_EQ(label.size(), 32u);

@@ -1,8 +1,10 @@
 #include "messaging/hudson_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/helpers.h"
+#include "core/program.h"
 
 namespace {
 
@@ -56,23 +58,56 @@ bool HudsonWriter::OpenMsgBase() {
 int HudsonWriter::LockMsgBase() {
   int code = LockRegion(info_, kInfoLockOffset, 2, false);
   if (code != 0) return code;
+  uint64_t infoLength = FileSizeBytes(info_);
+  // Counters cut short beside existing messages would hand their numbers out again.
+  if (infoLength < sizeof counters_ && FileSizeBytes(headers_) > 0) {
+    LockRegion(info_, kInfoLockOffset, 2, true);
+    baseProblem = kBaseDamaged;
+    return kBaseDamaged;
+  }
   locked_ = true;
-  // A short MSGINFO.BBS reads as zero counters rather than ending the run.
+  // The short MSGINFO.BBS of a new base reads as zero counters.
   std::memset(&counters_, 0, sizeof counters_);
   SeekBytes(info_, 0);
   ReadBytes(info_, &counters_, sizeof counters_);
+  committed_ = {FileSizeBytes(index_), FileSizeBytes(toIndex_), FileSizeBytes(headers_), FileSizeBytes(texts_),
+                infoLength, counters_};
+  AddExitUndo(&HudsonWriter::RollBack, this);
   return 0;
 }
 
 void HudsonWriter::UnlockMsgBase() {
   if (!locked_) return;
-  if (written_) {
-    SeekRecord(info_, 0);
-    WriteRecord(info_, &counters_);
-    written_ = false;
-  }
+  // Each message wrote the counters when it was complete.
+  RemoveExitUndo(&HudsonWriter::RollBack, this);
   LockRegion(info_, kInfoLockOffset, 2, true);
   locked_ = false;
+}
+
+void HudsonWriter::CommitMessage() {
+  SeekRecord(info_, 0);
+  WriteRecord(info_, &counters_);
+  committed_ = {FileSizeBytes(index_), FileSizeBytes(toIndex_), FileSizeBytes(headers_), FileSizeBytes(texts_),
+                FileSizeBytes(info_), counters_};
+}
+
+// Takes a message that the end of the program cut short out of the base
+// again. Cutting files and rewriting in place need no new room on the disk.
+void HudsonWriter::RollBack(void* writer) {
+  HudsonWriter& w = *static_cast<HudsonWriter*>(writer);
+  const Committed& c = w.committed_;
+  struct {
+    DosFile* file;
+    uint64_t length;
+  } files[] = {{&w.index_, c.index}, {&w.toIndex_, c.toIndex}, {&w.headers_, c.headers}, {&w.texts_, c.texts}};
+  for (const auto& f : files) {
+    SeekBytes(*f.file, f.length);
+    TruncateFile(*f.file);
+  }
+  SeekBytes(w.info_, 0);
+  WriteBytes(w.info_, &c.counters, static_cast<size_t>(std::min<uint64_t>(c.info, sizeof c.counters)));
+  SeekBytes(w.info_, c.info);
+  TruncateFile(w.info_);
 }
 
 void HudsonWriter::CloseMsgBase() {
@@ -107,7 +142,6 @@ int HudsonWriter::WriteMsg() {
   if (!locked_) return os::kLockViolation;
   uint32_t blocks = FileSizeRecords(texts_);
   if (blocks > kHudsonMaxTextBlocks || CountersWouldOverflow()) return kBaseFull;
-  written_ = true;
   text_[block_ - 1].length = static_cast<uint8_t>(position_);
 
   if (mailType_ == kMailNet) header_.msgAttr |= kHudsonNetmail | kHudsonNetPending;
@@ -140,6 +174,7 @@ int HudsonWriter::WriteMsg() {
   }
   SeekRecord(texts_, blocks);
   WriteRecords(texts_, text_, static_cast<size_t>(block_));
+  CommitMessage();
   return 0;
 }
 

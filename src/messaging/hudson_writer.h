@@ -104,6 +104,15 @@ class HudsonWriter : public MessageWriter {
 
  private:
   bool CountersWouldOverflow() const;
+  void CommitMessage();
+  static void RollBack(void* writer);
+
+  // The base as of the lock or the last whole message: what a fatal exit
+  // puts back (byte lengths of the five files, the counters).
+  struct Committed {
+    uint64_t index, toIndex, headers, texts, info;
+    HudsonInfo counters;
+  };
 
   String<79> path_{};
   uint16_t board_ = 0;
@@ -119,6 +128,6 @@ class HudsonWriter : public MessageWriter {
   NetAddress ownAddress_{}, dest_{}, orig_{};
   uint8_t mailType_ = kMailLocal;
   MessageDateTime dateTime_{};
-  bool written_ = false;
   bool locked_ = false;
+  Committed committed_{};
 };

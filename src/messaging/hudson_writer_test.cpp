@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <set>
+
+#include "core/cp437.h"
 #include "messaging/hudson_writer.h"
 #include "messaging/messaging_test_support.h"
+#include "support/message_base_check.h"
 
 namespace {
 
@@ -213,6 +218,82 @@ TEST_F(HudsonTest, InconsistentFileLengthsKeepExistingMessages) {
   // The index is behind the headers: not written to rather than left with a gap.
   EXPECT_EQ(bbs.Read("RA/MSGBASE/MSGIDX.BBS"), index);
   EXPECT_EQ(bbs.Read("RA/MSGBASE/MSGTOIDX.BBS").substr(0, 72), to.substr(0, 72));
+}
+
+const char* const kHudsonFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS", "MSGTXT.BBS"};
+
+std::vector<std::string> HudsonFiles(Bbs& bbs) {
+  std::vector<std::string> files;
+  for (const char* name : kHudsonFiles) files.push_back(bbs.Read(std::string("RA/MSGBASE/") + name));
+  return files;
+}
+
+// The n-th write of a run failing, for every n: the base is left with the
+// messages it had and any whole new ones, the counters matching them.
+TEST_F(HudsonTest, AWriteFailingAnywhereLeavesOnlyWholeMessages) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  bbs.CreateHudsonBase();
+  PostAll({{}});
+  const std::vector<std::string> former = HudsonFiles(bbs);
+  Post threeBlocks;
+  threeBlocks.text = std::string(600, 'a');
+  std::set<size_t> messageCounts;
+  bool through = false;
+  for (int n = 1; !through; ++n) {
+    ASSERT_LT(n, 40) << "the run never got through";
+    for (size_t i = 0; i < former.size(); ++i) bbs.Write(std::string("RA/MSGBASE/") + kHudsonFiles[i], former[i]);
+    EXPECT_EXIT(
+        {
+          bbs.fake->FailWriteAfter(n);
+          PostAll({threeBlocks, {"Jürgen Weiß"}});
+          std::exit(0);
+        },
+        [&](int status) {
+          through = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+          return WIFEXITED(status) && (through || WEXITSTATUS(status) == 101);
+        },
+        "");
+    std::vector<std::string> now = HudsonFiles(bbs);
+    EXPECT_EQ(basecheck::HudsonProblem(now[0], now[1], now[2], now[3], now[4]), "") << "write " << n;
+    for (size_t i = 1; i < now.size(); ++i)
+      EXPECT_EQ(now[i].substr(0, former[i].size()), former[i]) << kHudsonFiles[i] << ", write " << n;
+    size_t count = now[3].size() / sizeof(HudsonHeader);
+    EXPECT_EQ(msgtest::ReadHudsonInfo(bbs).highMsg, count) << "write " << n;
+    messageCounts.insert(count);
+  }
+  // Cut short in the first new message, in the second, and not at all.
+  EXPECT_EQ(messageCounts, (std::set<size_t>{1, 2, 3}));
+}
+
+// Counters cut short beside existing messages would hand their numbers out
+// again: reported, nothing written. Without messages the base is a new one.
+TEST_F(HudsonTest, AShortInfoRecordBesideMessagesIsADamagedBase) {
+  struct Case {
+    const char* what;
+    size_t infoBytes;
+    bool withMessage;
+  } cases[] = {{"empty beside a message", 0, true}, {"cut short beside a message", 200, true}, {"new base", 0, false}};
+  for (const Case& c : cases) {
+    Bbs local;
+    local.WriteAreas({Area("Eins"), Area("Zwei"), Area("Drei")});
+    local.CreateHudsonBase();
+    if (c.withMessage) PostAll({{}});
+    local.Write("RA/MSGBASE/MSGINFO.BBS", local.Read("RA/MSGBASE/MSGINFO.BBS").substr(0, c.infoBytes));
+    const std::vector<std::string> former = HudsonFiles(local);
+    std::vector<int> results = PostAll({{}});
+    bool reported =
+        local.fake->output.find(cp437::ToUtf8("  ! Area Drei: Messagebase beschädigt"_cp)) != std::string::npos;
+    if (c.withMessage) {
+      EXPECT_TRUE(results.empty()) << c.what;
+      EXPECT_TRUE(reported) << c.what << local.fake->output;
+      EXPECT_EQ(HudsonFiles(local), former) << c.what;
+    } else {
+      EXPECT_EQ(results, std::vector<int>{0}) << c.what;
+      EXPECT_FALSE(reported) << c.what;
+      EXPECT_EQ(msgtest::ReadHudson(local).at(0).header.msgNum, 1) << c.what;
+      EXPECT_EQ(msgtest::ReadHudsonInfo(local).totalMsgs, 1) << c.what;
+    }
+  }
 }
 
 }  // namespace

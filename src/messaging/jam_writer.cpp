@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/helpers.h"
+#include "core/program.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ int JamWriter::LockMsgBase() {
     return kBaseDamaged;
   }
   locked_ = true;
+  committed_ = {FileSizeBytes(headers_), FileSizeBytes(texts_), FileSizeBytes(index_), baseHeader_, false};
+  AddExitUndo(&JamWriter::RollBack, this);
   return 0;
 }
 
@@ -99,8 +102,35 @@ void JamWriter::UnlockMsgBase() {
     WriteBytes(headers_, &baseHeader_, sizeof baseHeader_);
     written_ = false;
   }
+  RemoveExitUndo(&JamWriter::RollBack, this);
   LockRegion(headers_, 0, 1, true);
   locked_ = false;
+}
+
+// modCounter rises once, at the unlock, as readers expect.
+void JamWriter::CommitMessage() {
+  SeekBytes(headers_, 0);
+  WriteBytes(headers_, &baseHeader_, sizeof baseHeader_);
+  committed_ = {FileSizeBytes(headers_), FileSizeBytes(texts_), FileSizeBytes(index_), baseHeader_, true};
+}
+
+// Takes a message that the end of the program cut short out of the base
+// again. Cutting files and rewriting in place need no new room on the disk.
+void JamWriter::RollBack(void* writer) {
+  JamWriter& w = *static_cast<JamWriter*>(writer);
+  const Committed& c = w.committed_;
+  struct {
+    DosFile* file;
+    uint64_t length;
+  } files[] = {{&w.texts_, c.texts}, {&w.index_, c.index}, {&w.headers_, c.headers}};
+  for (const auto& f : files) {
+    SeekBytes(*f.file, f.length);
+    TruncateFile(*f.file);
+  }
+  JamBaseHeader header = c.baseHeader;
+  if (c.messageStored) ++header.modCounter;
+  SeekBytes(w.headers_, 0);
+  WriteBytes(w.headers_, &header, sizeof header);
 }
 
 void JamWriter::CloseMsgBase() {
@@ -170,6 +200,7 @@ int JamWriter::WriteMsg() {
   WriteBytes(headers_, &msgHeader_, sizeof msgHeader_);
   WriteBytes(headers_, subfields_, msgHeader_.subfieldLen);
   ++baseHeader_.activeMsgs;
+  CommitMessage();
   return 0;
 }
 

@@ -121,6 +121,16 @@ class JamWriter : public MessageWriter {
 
  private:
   bool CreateBase();
+  void CommitMessage();
+  static void RollBack(void* writer);
+
+  // The base as of the lock or the last whole message: what a fatal exit
+  // puts back (byte lengths of the files, the base header).
+  struct Committed {
+    uint64_t headers, texts, index;
+    JamBaseHeader baseHeader;
+    bool messageStored;  // since the lock: the rollback raises modCounter for it
+  };
   void AddSubfield(uint16_t id, std::string_view text);
   void SetAttribute(uint32_t bit, bool on);
 
@@ -142,6 +152,7 @@ class JamWriter : public MessageWriter {
   MessageDateTime dateTime_{};
   bool written_ = false;
   bool locked_ = false;
+  Committed committed_{};
 };
 
 // True when the 1024 bytes are a JAM base header.

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <set>
 
 #include "core/cp437.h"
 #include "core/helpers.h"
 #include "messaging/jam_writer.h"
 #include "messaging/messaging_test_support.h"
+#include "support/message_base_check.h"
 
 namespace {
 
@@ -210,6 +214,49 @@ TEST_F(JamTest, ADamagedBaseIsReportedAndLeftAlone) {
     EXPECT_EQ(local.Read(kBase + ".JDX"), std::string(8, '\x01'));
     EXPECT_FALSE(HostFileExists(local.Host(kBase + ".JLR")));
   }
+}
+
+// The n-th write of a run failing, for every n: the base keeps the messages
+// it had and any whole new ones, activeMsgs matching; modCounter tells that
+// messages came in.
+TEST_F(JamTest, AWriteFailingAnywhereLeavesOnlyWholeMessages) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  Post(1, 1, Greeting);
+  const char* const exts[] = {".JHR", ".JDT", ".JDX"};
+  auto files = [&] {
+    std::vector<std::string> bytes;
+    for (const char* ext : exts) bytes.push_back(bbs.Read(kBase + ext));
+    return bytes;
+  };
+  const std::vector<std::string> former = files();
+  std::set<uint32_t> messageCounts;
+  bool through = false;
+  for (int n = 1; !through; ++n) {
+    ASSERT_LT(n, 40) << "the run never got through";
+    for (size_t i = 0; i < former.size(); ++i) bbs.Write(kBase + exts[i], former[i]);
+    EXPECT_EXIT(
+        {
+          bbs.fake->FailWriteAfter(n);
+          Post(1, 2, Greeting);
+          std::exit(0);
+        },
+        [&](int status) {
+          through = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+          return WIFEXITED(status) && (through || WEXITSTATUS(status) == 101);
+        },
+        "");
+    std::vector<std::string> now = files();
+    EXPECT_EQ(basecheck::JamProblem(now[0], &now[1], &now[2]), "") << "write " << n;
+    EXPECT_EQ(now[0].substr(sizeof(JamBaseHeader), former[0].size() - sizeof(JamBaseHeader)),
+              former[0].substr(sizeof(JamBaseHeader)))
+        << "write " << n;
+    for (size_t i = 1; i < now.size(); ++i) EXPECT_EQ(now[i].substr(0, former[i].size()), former[i]) << exts[i];
+    JamBaseHeader base = msgtest::ReadJamHeader(bbs, kBase);
+    if (base.activeMsgs == 1) EXPECT_EQ(now, former) << "write " << n;
+    EXPECT_EQ(base.modCounter, base.activeMsgs == 1 ? 1u : 2u) << "write " << n;
+    messageCounts.insert(base.activeMsgs);
+  }
+  EXPECT_EQ(messageCounts, (std::set<uint32_t>{1, 2, 3}));
 }
 
 }  // namespace
