@@ -13,17 +13,11 @@
 #include "callers/call_record.h"
 #include "callers/usage_graph.h"
 #include "e2e_support.h"
+#include "support/message_base_check.h"
 #include "statistics/layout.h"
 #include "userbase/user_record.h"
 
 namespace {
-
-template <class T>
-std::vector<T> Records(const std::string& bytes) {
-  std::vector<T> records(bytes.size() / sizeof(T));
-  std::memcpy(static_cast<void*>(records.data()), bytes.data(), records.size() * sizeof(T));
-  return records;
-}
 
 std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -34,7 +28,7 @@ std::string Clock(int seconds) {
 // Names of callers the sample's user base knows.
 std::vector<std::string> KnownNames(const e2e::SampleBbs& bbs, size_t count) {
   std::vector<std::string> names;
-  for (const UserRecord& user : Records<UserRecord>(e2e::ReadFile(bbs.Path("RA/MSGBASE/users.bbs")))) {
+  for (const UserRecord& user : basecheck::Records<UserRecord>(e2e::ReadFile(bbs.Path("RA/MSGBASE/users.bbs")))) {
     std::string name = user.name.str();
     if (IsDeletedUser(user) || name == "Michael Brandt" || name.find(' ') == std::string::npos) continue;
     names.push_back(name);
@@ -63,7 +57,7 @@ std::string ListName(const e2e::SampleBbs& bbs) {
 struct DayFiles {
   const e2e::SampleBbs& bbs;
   std::vector<CallRecord> Read(char letter) const {
-    return Records<CallRecord>(e2e::ReadFile(bbs.Path(std::string("TAVIK/tavik!ra.ls") + letter)));
+    return basecheck::Records<CallRecord>(e2e::ReadFile(bbs.Path(std::string("TAVIK/tavik!ra.ls") + letter)));
   }
   bool ListExists(char letter) const {
     return std::filesystem::exists(bbs.Path("TAVIK/DISPLAY/" + ListName(bbs) + letter + ".asc"));
@@ -148,7 +142,7 @@ TEST(LastCallersRun, TwoLinesAppendToOneDayFileAtOnce) {
   ASSERT_EQ(bytes.size(), 2u * calls * sizeof(CallRecord));
   std::set<std::string> known(names.begin(), names.end());
   std::map<int, std::set<std::string>> logoffs;
-  for (const CallRecord& call : Records<CallRecord>(bytes)) {
+  for (const CallRecord& call : basecheck::Records<CallRecord>(bytes)) {
     ASSERT_TRUE(call.line == 1 || call.line == 2);
     ASSERT_TRUE(known.count(call.name.str())) << call.name.str();
     ASSERT_EQ(call.LogoffDay, day);

@@ -8,16 +8,10 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "support/message_base_check.h"
 #include "userbase/user_record.h"
 
 namespace {
-
-template <class T>
-std::vector<T> Records(const std::string& bytes) {
-  std::vector<T> records(bytes.size() / sizeof(T));
-  std::memcpy(static_cast<void*>(records.data()), bytes.data(), records.size() * sizeof(T));
-  return records;
-}
 
 template <class T>
 std::string Bytes(const std::vector<T>& records) {
@@ -27,8 +21,8 @@ std::string Bytes(const std::vector<T>& records) {
 struct UserBase {
   const e2e::SampleBbs& bbs;
   std::string Path(const char* file) const { return bbs.Path(std::string("RA/MSGBASE/") + file); }
-  std::vector<UserRecord> Users() const { return Records<UserRecord>(e2e::ReadFile(Path("users.bbs"))); }
-  std::vector<ActivityRecord> Activity() const { return Records<ActivityRecord>(e2e::ReadFile(Path("30_days.bbs"))); }
+  std::vector<UserRecord> Users() const { return basecheck::Records<UserRecord>(e2e::ReadFile(Path("users.bbs"))); }
+  std::vector<ActivityRecord> Activity() const { return basecheck::Records<ActivityRecord>(e2e::ReadFile(Path("30_days.bbs"))); }
 };
 
 TEST(UserBaseEvent, PackLeavesASortedBaseWithMatchingSideFiles) {
