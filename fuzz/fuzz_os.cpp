@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "core/program.h"
 #include "core/state.h"
 #include "platform/os.h"
 
@@ -64,6 +65,9 @@ void StartFuzzInput() {
   FakeOs& fake = FuzzOs();
   fake.CloseAllFiles();
   ResetProcessState();
+  ResetExitHandler();
+  fake.FailReadAfter(0);
+  fake.FailWriteAfter(0);
   fake.output.clear();
   fake.openModes.clear();
   fake.openedPaths.clear();

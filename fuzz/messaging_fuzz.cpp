@@ -1,8 +1,9 @@
 // A message composed from an arbitrary template and stored through the area
 // lookup into arbitrary existing bases: messages.ra and messages.rdx, the
-// five Hudson files, a JAM base. Whatever the bases hold, what was whole in
-// them stays as it was, a damaged JAM base is left alone, and a base that
-// was consistent is consistent after the message.
+// five Hudson files, a JAM base; now and then with a read or write failing on
+// the way. Whatever the bases hold, what was whole in them stays as it was,
+// a damaged JAM base is left alone, and a base that was consistent is
+// consistent after the message, or after the failure.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -90,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Files before = Snapshot();
   const int messages = 1 + ((flags >> 2) & 3);
 
+  // Byte 2: none, or the n-th read (odd) or write (even) from here fails.
+  const uint8_t fault = FuzzByte(parts[0], 2);
+  if (fault) (fault & 1 ? FuzzOs().FailReadAfter(fault / 2 + 1) : FuzzOs().FailWriteAfter(fault / 2));
   int code = RunUntilExit([&] {
     MessageTemplate text;
     if (!ReadTemplate("greeting.msg", text)) return;
@@ -110,7 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CloseMessageArea();
   });
   FuzzOs().CloseAllFiles();
-  FuzzCheck(code == -1, "storing a message ends normally");
+  FuzzOs().FailReadAfter(0);
+  FuzzOs().FailWriteAfter(0);
+  FuzzCheck(code == -1 || (fault && (code == 100 || code == 101)), "storing a message ends normally");
   const Files after = Snapshot();
 
   FuzzCheck(KeepsWholeRecords(before.hudson[3], after.hudson[3], sizeof(HudsonHeader)),

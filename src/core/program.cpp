@@ -19,7 +19,6 @@
 namespace {
 
 bool exiting = false;
-void (*pendingUndo)() = nullptr;
 
 struct ExitUndo {
   void (*undo)(void*);
@@ -31,7 +30,10 @@ int undoCount = 0;
 
 }  // namespace
 
-void SetExitUndo(void (*undo)()) { pendingUndo = undo; }
+void ResetExitHandler() {
+  exiting = false;
+  undoCount = 0;
+}
 
 void AddExitUndo(void (*undo)(void*), void* context) {
   if (undoCount < static_cast<int>(std::size(undos))) undos[undoCount++] = {undo, context};
@@ -105,10 +107,6 @@ void Halt(int exitCode) {
   while (undoCount > 0) {
     ExitUndo pending = undos[--undoCount];
     pending.undo(pending.context);
-  }
-  if (void (*undo)() = pendingUndo) {
-    pendingUndo = nullptr;
-    undo();
   }
   if (WorkBuffer) {
     sys.FreeBlock(WorkBuffer);

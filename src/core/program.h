@@ -8,14 +8,13 @@
 [[noreturn]] void RunProgram();
 // Ends the program through the exit handler.
 [[noreturn]] void Halt(int exitCode);
-// Work that must not be left half done: while set, the exit handler calls it
-// first (an input/output error in the middle of it ends the program at once).
-// nullptr when the work is complete.
-void SetExitUndo(void (*undo)());
-// The same for work several parts may hold at once (each message base a
-// writer has locked): run newest first, each once, before SetExitUndo's.
+// Work that must not be left half done (each message base a writer has
+// locked): while registered, the exit handler undoes it first, newest first,
+// each once; an input/output error in an undo ends the program at once.
 void AddExitUndo(void (*undo)(void*), void* context);
 void RemoveExitUndo(void (*undo)(void*), void* context);
+// The exit handler as in a fresh process (the fuzz targets, whose Exit comes back).
+void ResetExitHandler();
 bool HasSwitch(std::string_view letters, bool numeric);
 // The default line number from the program's path.
 int LineNumberFromPath(std::string_view programPath);

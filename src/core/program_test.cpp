@@ -53,17 +53,6 @@ TEST(HasSwitch, LettersNumbersAndCase) {
   EXPECT_EQ(LineNumber, 999999 & 0xFF);
 }
 
-// The undo runs once, before the program ends with the code it was ending with.
-TEST(HaltDeathTest, RunsThePendingUndoFirst) {
-  ScopedFakeOs fake;
-  static std::string marker;
-  marker = fake->Host("undone");
-  SetExitUndo([] { WriteHostBytes(marker, "x"); });
-  EXPECT_EXIT(Halt(101), ::testing::ExitedWithCode(101), "");
-  EXPECT_TRUE(HostFileExists(marker));
-  SetExitUndo(nullptr);
-}
-
 // Undos held at once run newest first, each once; one that fails in turn
 // ends the program there instead of starting over.
 TEST(HaltDeathTest, RunsRegisteredUndosNewestFirstEachOnce) {
