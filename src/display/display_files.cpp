@@ -7,6 +7,10 @@ namespace {
 
 using Encoder = void (*)(const DisplayDocument&, const LayoutConfig&, DisplaySink&);
 
+// A whole page fits: each file is written in one piece; the content does not
+// depend on the piece size.
+constexpr size_t kPieceBytes = 64 * 1024;
+
 void WriteFormat(const DisplayDocument& document, const LayoutConfig& layout,
                  std::string_view extension, size_t flushAbove, Encoder encode) {
   if (IsEndOfDocument(document, 0)) return;
@@ -37,20 +41,19 @@ void DisplaySink::Flush() {
 }
 
 void WriteAsciiFile(const DisplayDocument& document, const LayoutConfig& layout) {
-  WriteFormat(document, layout, ".asc", 150, EncodeAscii);
+  WriteFormat(document, layout, ".asc", kPieceBytes, EncodeAscii);
 }
 
 void WriteAnsiFile(const DisplayDocument& document, const LayoutConfig& layout) {
-  WriteFormat(document, layout, ".ans", 220, EncodeAnsi);
+  WriteFormat(document, layout, ".ans", kPieceBytes, EncodeAnsi);
 }
 
 void WriteAvatarFile(const DisplayDocument& document, const LayoutConfig& layout) {
-  WriteFormat(document, layout, ".avt", 220, EncodeAvatar);
+  WriteFormat(document, layout, ".avt", kPieceBytes, EncodeAvatar);
 }
 
-// RIP output is put line by line, so every line is written as it is finished.
 void WriteRipFile(const DisplayDocument& document, const LayoutConfig& layout) {
-  WriteFormat(document, layout, ".rip", 0, EncodeRip);
+  WriteFormat(document, layout, ".rip", kPieceBytes, EncodeRip);
 }
 
 void WriteDisplayFiles(const DisplayDocument& document, const LayoutConfig& layout) {

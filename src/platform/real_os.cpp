@@ -225,8 +225,15 @@ class RealOs : public Os {
     }
   }
 
-  bool OutputIsTerminal() override { return isatty(1); }
-  bool InputIsTerminal() override { return isatty(0); }
+  // Asked once per report line; the answer does not change while we run.
+  bool OutputIsTerminal() override {
+    static const bool terminal = isatty(1);
+    return terminal;
+  }
+  bool InputIsTerminal() override {
+    static const bool terminal = isatty(0);
+    return terminal;
+  }
   void WritePlain(std::string_view utf8) override {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fflush(stdout);  // a report line is on the screen even if the run dies next
