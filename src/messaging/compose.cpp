@@ -17,37 +17,39 @@ constexpr uint8_t kLF = 10;
 
 std::string Decimal(int64_t n) { return LongToStr(static_cast<int32_t>(n)); }
 
+// Order matters: the first keyword the word starts with wins (UPK before UP).
+constexpr std::string_view kKeywords[] = {"SYSOP", "BOX",   "NAME", "HANDLE",  "LEVEL",  "UPK",
+                                          "UP",    "AGE",   "CALLS", "MSGS",   "DAYS",   "D_UPK",
+                                          "D_UP",  "D_CALLS", "D_MSGS", "TCALLS"};
+
+// Only the value asked for is made: a message has many placeholders.
+std::string KeywordText(std::string_view name, const PlaceholderContext& c) {
+  const UserRecord& u = CurrentUser;
+  if (name == "SYSOP") return SysopName;
+  if (name == "BOX") return BbsName;
+  if (name == "NAME") return u.name.str();
+  if (name == "HANDLE") return u.handle.str();
+  if (name == "LEVEL") return Decimal(u.security);
+  if (name == "UPK") return Decimal(u.uploadsK);
+  if (name == "UP") return Decimal(u.uploads);
+  if (name == "AGE") return Decimal(AgeOfDateText(u.birthDate));
+  if (name == "CALLS") return Decimal(u.noCalls);
+  if (name == "MSGS") return Decimal(u.msgsPosted);
+  if (name == "DAYS") return Decimal(c.days);
+  if (name == "D_UPK") return Decimal(c.sums.uploadsK);
+  if (name == "D_UP") return Decimal(c.sums.uploads);
+  if (name == "D_CALLS") return Decimal(c.sums.calls);
+  if (name == "D_MSGS") return Decimal(c.sums.msgs);
+  return Decimal(TotalCalls);
+}
+
 // The value of the keyword the word starts with; false when none matches.
 bool KeywordValue(std::string_view word, const PlaceholderContext& c, std::string& value,
                   size_t& keywordLength) {
-  const UserRecord& u = CurrentUser;
-  struct Keyword {
-    std::string_view name;
-    std::string value;
-  };
-  // Order matters: the first keyword the word starts with wins (UPK before UP).
-  const Keyword keywords[] = {
-      {"SYSOP", SysopName},
-      {"BOX", BbsName},
-      {"NAME", u.name.str()},
-      {"HANDLE", u.handle.str()},
-      {"LEVEL", Decimal(u.security)},
-      {"UPK", Decimal(u.uploadsK)},
-      {"UP", Decimal(u.uploads)},
-      {"AGE", Decimal(AgeOfDateText(u.birthDate))},
-      {"CALLS", Decimal(u.noCalls)},
-      {"MSGS", Decimal(u.msgsPosted)},
-      {"DAYS", Decimal(c.days)},
-      {"D_UPK", Decimal(c.sums.uploadsK)},
-      {"D_UP", Decimal(c.sums.uploads)},
-      {"D_CALLS", Decimal(c.sums.calls)},
-      {"D_MSGS", Decimal(c.sums.msgs)},
-      {"TCALLS", Decimal(TotalCalls)},
-  };
-  for (const Keyword& k : keywords) {
-    if (word.starts_with(k.name)) {
-      value = k.value;
-      keywordLength = k.name.size();
+  for (std::string_view name : kKeywords) {
+    if (word.starts_with(name)) {
+      value = KeywordText(name, c);
+      keywordLength = name.size();
       return true;
     }
   }

@@ -20,6 +20,14 @@ std::string PostDateText(const DateRec& d) {
   return TwoDigits(d.month) + "-" + TwoDigits(d.day) + "-" + TwoDigits(d.year % 100);
 }
 
+// `at` is where the last write left the file.
+void WriteAt(DosFile& file, uint64_t& at, uint64_t position, const void* buffer, size_t length) {
+  if (at != position) SeekBytes(file, position);
+  at = position;
+  WriteBytes(file, buffer, length);
+  at += length;
+}
+
 }  // namespace
 
 void HudsonWriter::Done() {
@@ -72,6 +80,7 @@ int HudsonWriter::LockMsgBase() {
   ReadBytes(info_, &counters_, sizeof counters_);
   committed_ = {FileSizeBytes(index_), FileSizeBytes(toIndex_), FileSizeBytes(headers_), FileSizeBytes(texts_),
                 infoLength, counters_};
+  indexAt_ = toIndexAt_ = headersAt_ = textsAt_ = kUnknown;
   AddExitUndo(&HudsonWriter::RollBack, this);
   return 0;
 }
@@ -84,11 +93,12 @@ void HudsonWriter::UnlockMsgBase() {
   locked_ = false;
 }
 
-void HudsonWriter::CommitMessage() {
+void HudsonWriter::CommitMessage(const Committed& sizes) {
   SeekRecord(info_, 0);
   WriteRecord(info_, &counters_);
-  committed_ = {FileSizeBytes(index_), FileSizeBytes(toIndex_), FileSizeBytes(headers_), FileSizeBytes(texts_),
-                FileSizeBytes(info_), counters_};
+  committed_ = sizes;
+  committed_.info = std::max<uint64_t>(committed_.info, sizeof counters_);
+  committed_.counters = counters_;
 }
 
 // Takes a message that the end of the program cut short out of the base
@@ -104,6 +114,7 @@ void HudsonWriter::RollBack(void* writer) {
     SeekBytes(*f.file, f.length);
     TruncateFile(*f.file);
   }
+  w.indexAt_ = w.toIndexAt_ = w.headersAt_ = w.textsAt_ = kUnknown;
   SeekBytes(w.info_, 0);
   WriteBytes(w.info_, &c.counters, static_cast<size_t>(std::min<uint64_t>(c.info, sizeof c.counters)));
   SeekBytes(w.info_, c.info);
@@ -126,7 +137,7 @@ void HudsonWriter::StartNewMsg() {
   position_ = 0;
   dateTime_ = CurrentMessageDateTime();
   newMsgNum_ = static_cast<uint32_t>(counters_.highMsg) + 1;
-  headerPos_ = FileSizeRecords(headers_);
+  headerPos_ = static_cast<uint32_t>((locked_ ? committed_.headers : FileSizeBytes(headers_)) / sizeof(HudsonHeader));
   DoKludgeLn("PID: " + pid_.str());
   DoKludgeLn("MSGID: " + AddressText(ownAddress_) + " " + MsgIdSerial());
 }
@@ -140,7 +151,7 @@ bool HudsonWriter::CountersWouldOverflow() const {
 
 int HudsonWriter::WriteMsg() {
   if (!locked_) return os::kLockViolation;
-  uint32_t blocks = FileSizeRecords(texts_);
+  uint32_t blocks = static_cast<uint32_t>(committed_.texts / sizeof(String<255>));
   if (blocks > kHudsonMaxTextBlocks || CountersWouldOverflow()) return kBaseFull;
   text_[block_ - 1].length = static_cast<uint8_t>(position_);
 
@@ -158,23 +169,28 @@ int HudsonWriter::WriteMsg() {
   header_.numBlocks = static_cast<uint16_t>(block_);
   header_.board = static_cast<uint8_t>(board_);
   header_.msgNum = static_cast<uint16_t>(newMsgNum_);
-  SeekRecord(headers_, headerPos_);
-  WriteRecord(headers_, &header_);
+  // A record written past a file's end (or over a cut-short tail) leaves it ending there.
+  Committed sizes = committed_;
+  auto grow = [this](uint64_t& size, uint64_t recordSize) {
+    size = std::max<uint64_t>(size, (static_cast<uint64_t>(headerPos_) + 1) * recordSize);
+  };
+  WriteAt(headers_, headersAt_, uint64_t{headerPos_} * sizeof header_, &header_, sizeof header_);
+  grow(sizes.headers, sizeof header_);
 
   ++counters_.highMsg;
   ++counters_.totalMsgs;
   if (board_ >= 1 && board_ <= 200) ++counters_.totalOnBoard[board_ - 1];
-  SeekRecord(toIndex_, headerPos_);
-  WriteRecord(toIndex_, &header_.whoTo);
+  WriteAt(toIndex_, toIndexAt_, uint64_t{headerPos_} * sizeof header_.whoTo, &header_.whoTo, sizeof header_.whoTo);
+  grow(sizes.toIndex, sizeof header_.whoTo);
 
-  if (headerPos_ <= FileSizeRecords(index_)) {
+  if (headerPos_ <= committed_.index / sizeof(HudsonIndex)) {
     HudsonIndex entry{static_cast<int16_t>(newMsgNum_), static_cast<uint8_t>(board_)};
-    SeekRecord(index_, headerPos_);
-    WriteRecord(index_, &entry);
+    WriteAt(index_, indexAt_, uint64_t{headerPos_} * sizeof entry, &entry, sizeof entry);
+    grow(sizes.index, sizeof entry);
   }
-  SeekRecord(texts_, blocks);
-  WriteRecords(texts_, text_, static_cast<size_t>(block_));
-  CommitMessage();
+  WriteAt(texts_, textsAt_, uint64_t{blocks} * sizeof text_[0], text_, static_cast<size_t>(block_) * sizeof text_[0]);
+  sizes.texts = (uint64_t{blocks} + static_cast<uint64_t>(block_)) * sizeof text_[0];
+  CommitMessage(sizes);
   return 0;
 }
 

@@ -104,7 +104,8 @@ class HudsonWriter : public MessageWriter {
 
  private:
   bool CountersWouldOverflow() const;
-  void CommitMessage();
+  struct Committed;
+  void CommitMessage(const Committed& sizes);
   static void RollBack(void* writer);
 
   // The base as of the lock or the last whole message: what a fatal exit
@@ -130,4 +131,8 @@ class HudsonWriter : public MessageWriter {
   MessageDateTime dateTime_{};
   bool locked_ = false;
   Committed committed_{};
+  // Where this writer left each file; under the lock nobody else moves or
+  // grows them, so sizes come from committed_ and most seeks can be skipped.
+  static constexpr uint64_t kUnknown = ~uint64_t{0};
+  uint64_t indexAt_ = kUnknown, toIndexAt_ = kUnknown, headersAt_ = kUnknown, textsAt_ = kUnknown;
 };

@@ -220,6 +220,36 @@ TEST_F(HudsonTest, InconsistentFileLengthsKeepExistingMessages) {
   EXPECT_EQ(bbs.Read("RA/MSGBASE/MSGTOIDX.BBS").substr(0, 72), to.substr(0, 72));
 }
 
+// Several messages under one lock on such a base: each lands where the files
+// really end, and the files the writer lets lag stay as they were.
+TEST_F(HudsonTest, LaterMessagesOfARunFollowTheFilesAsWritten) {
+  bbs.CreateHudsonBase(2);
+  std::string headers(2 * 187, '\x11'), index(3 * 3, '\x22'), to(5 * 36, '\x33'), texts(2 * 256 + 100, '\x44');
+  bbs.Write("RA/MSGBASE/MSGHDR.BBS", headers);
+  bbs.Write("RA/MSGBASE/MSGIDX.BBS", index);
+  bbs.Write("RA/MSGBASE/MSGTOIDX.BBS", to);
+  bbs.Write("RA/MSGBASE/MSGTXT.BBS", texts);
+  Post twoBlocks;
+  twoBlocks.text = std::string(300, 'a');
+  PostAll({twoBlocks, {}, {}});
+  std::string h = bbs.Read("RA/MSGBASE/MSGHDR.BBS");
+  ASSERT_EQ(h.size(), 5 * 187u);
+  EXPECT_EQ(msgtest::RecordAt<HudsonHeader>(h, 3 * 187).startBlock, 4);
+  EXPECT_EQ(msgtest::RecordAt<HudsonHeader>(h, 4 * 187).startBlock, 5);
+  EXPECT_EQ(msgtest::RecordAt<HudsonHeader>(h, 4 * 187).msgNum, 5);
+  EXPECT_EQ(bbs.Read("RA/MSGBASE/MSGTXT.BBS").size(), 6 * 256u);
+  // The index caught up at its third record and follows from there.
+  std::string i = bbs.Read("RA/MSGBASE/MSGIDX.BBS");
+  ASSERT_EQ(i.size(), 5 * 3u);
+  EXPECT_EQ(msgtest::RecordAt<HudsonIndex>(i, 4 * 3).msgNum, 5);
+  // Recipients ahead of the headers are overwritten in place, not appended to.
+  std::string t = bbs.Read("RA/MSGBASE/MSGTOIDX.BBS");
+  ASSERT_EQ(t.size(), 5 * 36u);
+  EXPECT_EQ(t.substr(0, 72), to.substr(0, 72));
+  EXPECT_EQ(msgtest::RecordAt<String<35>>(t, 4 * 36).str(), "Erika Muster");
+  EXPECT_EQ(msgtest::ReadHudsonInfo(bbs).highMsg, 5);
+}
+
 const char* const kHudsonFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS", "MSGTXT.BBS"};
 
 std::vector<std::string> HudsonFiles(Bbs& bbs) {

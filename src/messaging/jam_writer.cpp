@@ -108,10 +108,12 @@ void JamWriter::UnlockMsgBase() {
 }
 
 // modCounter rises once, at the unlock, as readers expect.
-void JamWriter::CommitMessage() {
+void JamWriter::CommitMessage(const Committed& sizes) {
   SeekBytes(headers_, 0);
   WriteBytes(headers_, &baseHeader_, sizeof baseHeader_);
-  committed_ = {FileSizeBytes(headers_), FileSizeBytes(texts_), FileSizeBytes(index_), baseHeader_, true};
+  committed_ = sizes;
+  committed_.baseHeader = baseHeader_;
+  committed_.messageStored = true;
 }
 
 // Takes a message that the end of the program cut short out of the base
@@ -148,7 +150,9 @@ void JamWriter::StartNewMsg() {
   std::memset(&msgHeader_, 0, sizeof msgHeader_);
   std::memset(subfields_, 0, sizeof subfields_);
   dateTime_ = CurrentMessageDateTime();
-  newMsgNum_ = FileSizeRecords(index_) + baseHeader_.baseMsgNum;
+  // Under the lock the index grows only through this writer.
+  uint64_t indexBytes = locked_ ? committed_.index : FileSizeBytes(index_);
+  newMsgNum_ = static_cast<uint32_t>(indexBytes / sizeof(JamIndexRecord)) + baseHeader_.baseMsgNum;
   msgIdText_.assign(AddressText(ownAddress_) + " " + MsgIdSerial());
   msgHeader_.msgIdCrc = LowerNameCrc32(msgIdText_);
 }
@@ -171,17 +175,20 @@ int JamWriter::WriteMsg() {
   msgHeader_.attribute |= mailType_ == kMailNet ? kJamTypeNet : mailType_ == kMailEcho ? kJamTypeEcho : kJamTypeLocal;
   msgHeader_.dateProcessed = static_cast<uint32_t>(UnixNow());
   msgHeader_.dateWritten = static_cast<uint32_t>(UnixTime(dateTime_.dateTime));
-  msgHeader_.offset = static_cast<uint32_t>(FileSizeBytes(texts_));
+  Committed sizes = committed_;
+  msgHeader_.offset = static_cast<uint32_t>(committed_.texts);
   msgHeader_.messageNumber = newMsgNum_;
   msgHeader_.txtLen = static_cast<uint32_t>(textLength_);
   SeekBytes(texts_, msgHeader_.offset);
   WriteBytes(texts_, text_, textLength_);
+  sizes.texts += textLength_;
 
-  JamIndexRecord entry{LowerNameCrc32(toName_), static_cast<uint32_t>(FileSizeBytes(headers_))};
+  JamIndexRecord entry{LowerNameCrc32(toName_), static_cast<uint32_t>(committed_.headers)};
   uint32_t slot = newMsgNum_ - baseHeader_.baseMsgNum;
-  if (newMsgNum_ >= baseHeader_.baseMsgNum && slot <= FileSizeRecords(index_)) {
+  if (newMsgNum_ >= baseHeader_.baseMsgNum && slot <= committed_.index / sizeof entry) {
     SeekRecord(index_, slot);
     WriteRecord(index_, &entry);
+    sizes.index = std::max<uint64_t>(sizes.index, (uint64_t{slot} + 1) * sizeof entry);
   }
 
   if (mailType_ == kMailNet || mailType_ == kMailEcho) {
@@ -196,11 +203,15 @@ int JamWriter::WriteMsg() {
   AddSubfield(kJamSenderName, fromName_);
   AddSubfield(kJamSubject, subjectText_);
 
+  // One write for header and subfields.
+  uint8_t record[sizeof msgHeader_ + kJamMaxSubfields];
+  std::memcpy(record, &msgHeader_, sizeof msgHeader_);
+  std::memcpy(record + sizeof msgHeader_, subfields_, msgHeader_.subfieldLen);
   SeekBytes(headers_, entry.hdrOffset);
-  WriteBytes(headers_, &msgHeader_, sizeof msgHeader_);
-  WriteBytes(headers_, subfields_, msgHeader_.subfieldLen);
+  WriteBytes(headers_, record, sizeof msgHeader_ + msgHeader_.subfieldLen);
+  sizes.headers = std::max<uint64_t>(sizes.headers, uint64_t{entry.hdrOffset} + sizeof msgHeader_ + msgHeader_.subfieldLen);
   ++baseHeader_.activeMsgs;
-  CommitMessage();
+  CommitMessage(sizes);
   return 0;
 }
 

@@ -121,7 +121,8 @@ class JamWriter : public MessageWriter {
 
  private:
   bool CreateBase();
-  void CommitMessage();
+  struct Committed;
+  void CommitMessage(const Committed& sizes);
   static void RollBack(void* writer);
 
   // The base as of the lock or the last whole message: what a fatal exit
