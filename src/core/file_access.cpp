@@ -33,6 +33,10 @@ int OpenByKind(DosFile& file, const std::string& name, uint32_t recordSize, int 
 
 [[noreturn]] void IoFailure(int code) { Halt(code); }
 
+// Outside a batch run, on a terminal, the German report is a box that waits
+// for its key; otherwise it is one plain line.
+bool ReportIsABox() { return !BatchMode && os::Current().OutputIsTerminal(); }
+
 void CheckHandle(const DosFile& file) {
   // Using a closed file is a program fault; DOS reports it as error 103.
   if (!file.isOpen()) Halt(103);
@@ -60,7 +64,7 @@ bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, 
   ReportFileError(cut, code);
   // Only a box on the screen waits for its key and is taken away again; a
   // plain report line (batch run, no terminal) waits for nothing.
-  if (!BatchMode && os::Current().OutputIsTerminal()) {
+  if (ReportIsABox()) {
     while (os::Current().InputIsTerminal() && !PollKey()) os::Current().SleepMilliseconds(20);
     RestoreArea();
     PresentScreen();
@@ -80,7 +84,7 @@ void ReportFileError(std::string_view name, int code) {
   }
   if (text.size() > 76) text.resize(76);
   int len = static_cast<int>(text.size());
-  if (BatchMode || !os::Current().OutputIsTerminal()) {
+  if (!ReportIsABox()) {
     WriteLine("  ! " + text);
     return;
   }
