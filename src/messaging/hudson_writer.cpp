@@ -80,6 +80,8 @@ int HudsonWriter::LockMsgBase() {
   ReadBytes(info_, &counters_, sizeof counters_);
   committed_ = {FileSizeBytes(index_), FileSizeBytes(toIndex_), FileSizeBytes(headers_), FileSizeBytes(texts_),
                 infoLength, counters_};
+  next_ = committed_;
+  ClearPending();
   indexAt_ = toIndexAt_ = headersAt_ = textsAt_ = kUnknown;
   AddExitUndo(&HudsonWriter::RollBack, this);
   return 0;
@@ -87,18 +89,42 @@ int HudsonWriter::LockMsgBase() {
 
 void HudsonWriter::UnlockMsgBase() {
   if (!locked_) return;
-  // Each message wrote the counters when it was complete.
+  WritePending();
   RemoveExitUndo(&HudsonWriter::RollBack, this);
   LockRegion(info_, kInfoLockOffset, 2, true);
   locked_ = false;
 }
 
-void HudsonWriter::CommitMessage(const Committed& sizes) {
+void HudsonWriter::ClearPending() {
+  pendingHeaders_.clear();
+  pendingIndex_.clear();
+  pendingTexts_.clear();
+}
+
+// Each file gets its part of the batch in one write; the counters follow
+// last, so a base cut short anywhere before them still counts only what it
+// had (the exit handler cuts the files back as well).
+void HudsonWriter::WritePending() {
+  if (pendingHeaders_.empty()) return;
+  const uint64_t firstHeader = committed_.headers / sizeof(HudsonHeader);
+  const size_t count = pendingHeaders_.size();
+  WriteAt(headers_, headersAt_, firstHeader * sizeof(HudsonHeader), pendingHeaders_.data(),
+          count * sizeof(HudsonHeader));
+  std::vector<String<35>> recipients(count);
+  for (size_t i = 0; i < count; ++i) recipients[i] = pendingHeaders_[i].whoTo;
+  WriteAt(toIndex_, toIndexAt_, firstHeader * sizeof(String<35>), recipients.data(), count * sizeof(String<35>));
+  if (!pendingIndex_.empty())
+    WriteAt(index_, indexAt_, firstHeader * sizeof(HudsonIndex), pendingIndex_.data(),
+            pendingIndex_.size() * sizeof(HudsonIndex));
+  WriteAt(texts_, textsAt_, committed_.texts / sizeof(String<255>) * sizeof(String<255>), pendingTexts_.data(),
+          pendingTexts_.size() * sizeof(String<255>));
   SeekRecord(info_, 0);
   WriteRecord(info_, &counters_);
-  committed_ = sizes;
+  committed_ = next_;
   committed_.info = std::max<uint64_t>(committed_.info, sizeof counters_);
   committed_.counters = counters_;
+  next_ = committed_;
+  ClearPending();
 }
 
 // Takes a message that the end of the program cut short out of the base
@@ -119,9 +145,11 @@ void HudsonWriter::RollBack(void* writer) {
   WriteBytes(w.info_, &c.counters, static_cast<size_t>(std::min<uint64_t>(c.info, sizeof c.counters)));
   SeekBytes(w.info_, c.info);
   TruncateFile(w.info_);
+  w.ClearPending();
 }
 
 void HudsonWriter::CloseMsgBase() {
+  UnlockMsgBase();
   for (DosFile* f : {&index_, &toIndex_, &texts_, &headers_, &info_}) CloseFile(*f);
 }
 
@@ -137,7 +165,7 @@ void HudsonWriter::StartNewMsg() {
   position_ = 0;
   dateTime_ = CurrentMessageDateTime();
   newMsgNum_ = static_cast<uint32_t>(counters_.highMsg) + 1;
-  headerPos_ = static_cast<uint32_t>((locked_ ? committed_.headers : FileSizeBytes(headers_)) / sizeof(HudsonHeader));
+  headerPos_ = static_cast<uint32_t>((locked_ ? next_.headers : FileSizeBytes(headers_)) / sizeof(HudsonHeader));
   DoKludgeLn("PID: " + pid_.str());
   DoKludgeLn("MSGID: " + AddressText(ownAddress_) + " " + MsgIdSerial());
 }
@@ -151,7 +179,7 @@ bool HudsonWriter::CountersWouldOverflow() const {
 
 int HudsonWriter::WriteMsg() {
   if (!locked_) return os::kLockViolation;
-  uint32_t blocks = static_cast<uint32_t>(committed_.texts / sizeof(String<255>));
+  uint32_t blocks = static_cast<uint32_t>(next_.texts / sizeof(String<255>));
   if (blocks > kHudsonMaxTextBlocks || CountersWouldOverflow()) return kBaseFull;
   text_[block_ - 1].length = static_cast<uint8_t>(position_);
 
@@ -170,27 +198,24 @@ int HudsonWriter::WriteMsg() {
   header_.board = static_cast<uint8_t>(board_);
   header_.msgNum = static_cast<uint16_t>(newMsgNum_);
   // A record written past a file's end (or over a cut-short tail) leaves it ending there.
-  Committed sizes = committed_;
   auto grow = [this](uint64_t& size, uint64_t recordSize) {
     size = std::max<uint64_t>(size, (static_cast<uint64_t>(headerPos_) + 1) * recordSize);
   };
-  WriteAt(headers_, headersAt_, uint64_t{headerPos_} * sizeof header_, &header_, sizeof header_);
-  grow(sizes.headers, sizeof header_);
+  pendingHeaders_.push_back(header_);
+  grow(next_.headers, sizeof header_);
+  grow(next_.toIndex, sizeof header_.whoTo);
+  // An index behind the headers is not written to rather than left with a gap.
+  if (headerPos_ <= next_.index / sizeof(HudsonIndex)) {
+    pendingIndex_.push_back(HudsonIndex{static_cast<int16_t>(newMsgNum_), static_cast<uint8_t>(board_)});
+    grow(next_.index, sizeof(HudsonIndex));
+  }
+  pendingTexts_.insert(pendingTexts_.end(), text_, text_ + block_);
+  next_.texts = (uint64_t{blocks} + static_cast<uint64_t>(block_)) * sizeof text_[0];
 
   ++counters_.highMsg;
   ++counters_.totalMsgs;
   if (board_ >= 1 && board_ <= 200) ++counters_.totalOnBoard[board_ - 1];
-  WriteAt(toIndex_, toIndexAt_, uint64_t{headerPos_} * sizeof header_.whoTo, &header_.whoTo, sizeof header_.whoTo);
-  grow(sizes.toIndex, sizeof header_.whoTo);
-
-  if (headerPos_ <= committed_.index / sizeof(HudsonIndex)) {
-    HudsonIndex entry{static_cast<int16_t>(newMsgNum_), static_cast<uint8_t>(board_)};
-    WriteAt(index_, indexAt_, uint64_t{headerPos_} * sizeof entry, &entry, sizeof entry);
-    grow(sizes.index, sizeof entry);
-  }
-  WriteAt(texts_, textsAt_, uint64_t{blocks} * sizeof text_[0], text_, static_cast<size_t>(block_) * sizeof text_[0]);
-  sizes.texts = (uint64_t{blocks} + static_cast<uint64_t>(block_)) * sizeof text_[0];
-  CommitMessage(sizes);
+  if (pendingHeaders_.size() >= kHudsonBatchMessages) WritePending();
   return 0;
 }
 

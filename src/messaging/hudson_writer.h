@@ -2,6 +2,8 @@
 // directory, appended to under the byte-range lock behind MSGINFO.BBS.
 #pragma once
 
+#include <vector>
+
 #include "core/file_access.h"
 #include "messaging/message_writer.h"
 
@@ -73,6 +75,9 @@ inline constexpr uint8_t kHudsonFileRequest = 1 << 7;
 
 inline constexpr int kHudsonBlocks = 15;
 inline constexpr uint32_t kHudsonMaxTextBlocks = 65344;
+// Messages kept in memory before they go to the files in one write each; a
+// run of notices would otherwise cost six small writes a message.
+inline constexpr size_t kHudsonBatchMessages = 32;
 
 class HudsonWriter : public MessageWriter {
  public:
@@ -104,12 +109,11 @@ class HudsonWriter : public MessageWriter {
 
  private:
   bool CountersWouldOverflow() const;
-  struct Committed;
-  void CommitMessage(const Committed& sizes);
+  void WritePending();
+  void ClearPending();
   static void RollBack(void* writer);
 
-  // The base as of the lock or the last whole message: what a fatal exit
-  // puts back (byte lengths of the five files, the counters).
+  // Byte lengths of the five files and the counters.
   struct Committed {
     uint64_t index, toIndex, headers, texts, info;
     HudsonInfo counters;
@@ -130,7 +134,15 @@ class HudsonWriter : public MessageWriter {
   uint8_t mailType_ = kMailLocal;
   MessageDateTime dateTime_{};
   bool locked_ = false;
+  // The base as on disk at the lock or the last batch written: what a fatal
+  // exit puts back. `next_` counts the messages still pending as well.
   Committed committed_{};
+  Committed next_{};
+  // Messages stored since the last batch went out; all of them follow each
+  // other in every file, starting at the committed lengths.
+  std::vector<HudsonHeader> pendingHeaders_;
+  std::vector<HudsonIndex> pendingIndex_;
+  std::vector<String<255>> pendingTexts_;
   // Where this writer left each file; under the lock nobody else moves or
   // grows them, so sizes come from committed_ and most seeks can be skipped.
   static constexpr uint64_t kUnknown = ~uint64_t{0};

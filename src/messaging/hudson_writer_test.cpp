@@ -259,7 +259,8 @@ std::vector<std::string> HudsonFiles(Bbs& bbs) {
 }
 
 // The n-th write of a run failing, for every n: the base is left with the
-// messages it had and any whole new ones, the counters matching them.
+// messages it had and any whole batches of new ones, the counters matching
+// them. The run is one batch and one message more.
 TEST_F(HudsonTest, AWriteFailingAnywhereLeavesOnlyWholeMessages) {
   GTEST_FLAG_SET(death_test_style, "fast");
   bbs.CreateHudsonBase();
@@ -275,7 +276,9 @@ TEST_F(HudsonTest, AWriteFailingAnywhereLeavesOnlyWholeMessages) {
     EXPECT_EXIT(
         {
           bbs.fake->FailWriteAfter(n);
-          PostAll({threeBlocks, {"Jürgen Weiß"}});
+          std::vector<Post> posts(kHudsonBatchMessages, threeBlocks);
+          posts.push_back({"Jürgen Weiß"});
+          PostAll(posts);
           std::exit(0);
         },
         [&](int status) {
@@ -291,8 +294,8 @@ TEST_F(HudsonTest, AWriteFailingAnywhereLeavesOnlyWholeMessages) {
     EXPECT_EQ(msgtest::ReadHudsonInfo(bbs).highMsg, count) << "write " << n;
     messageCounts.insert(count);
   }
-  // Cut short in the first new message, in the second, and not at all.
-  EXPECT_EQ(messageCounts, (std::set<size_t>{1, 2, 3}));
+  // Cut short in the first batch, in the second, and not at all.
+  EXPECT_EQ(messageCounts, (std::set<size_t>{1, 1 + kHudsonBatchMessages, 2 + kHudsonBatchMessages}));
 }
 
 // Counters cut short beside existing messages would hand their numbers out

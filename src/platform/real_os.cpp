@@ -236,7 +236,9 @@ class RealOs : public Os {
   }
   void WritePlain(std::string_view utf8) override {
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fflush(stdout);  // a report line is on the screen even if the run dies next
+    // On a terminal each line shows at once; a log file or a pipe gets whole
+    // blocks, and the exit writes out the rest.
+    if (OutputIsTerminal()) std::fflush(stdout);
   }
   int TerminalRows() override { return isatty(1) ? terminal::Rows() : 25; }
   void PresentScreen(const Cell* cells, int rows, int cursorRow, int cursorColumn,
