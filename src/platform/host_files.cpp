@@ -119,6 +119,15 @@ int MapDosPath(std::string_view dosPath, const EnvLookup& env, std::string* host
       current = exact;
       continue;
     }
+    // The all-capitals spelling, as DOS programs leave their files, comes
+    // first in name order among the spellings, so finding it needs no listing.
+    std::string capitals(name);
+    for (char& c : capitals)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (capitals != name && Exists(Join(current, capitals))) {
+      current = Join(current, capitals);
+      continue;
+    }
     std::string found;
     if (FindIgnoringCase(current, name, &found)) {
       current = Join(current, found);

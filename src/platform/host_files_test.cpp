@@ -48,6 +48,9 @@ TEST_F(HostFilesTest, FindsExistingComponentsRegardlessOfCase) {
   EXPECT_EQ(fake.HostPath("C:\\RA\\Users.bbs"), fake.Host("RA/Users.bbs"));
   // Without an exact match the first of several in name order, whatever the directory order.
   EXPECT_EQ(fake.HostPath("C:\\RA\\USERS.bbs"), fake.Host("RA/Users.bbs"));
+  WriteHostBytes(fake.Host("RA/USERS.BBS"), "z");
+  EXPECT_EQ(fake.HostPath("C:\\RA\\users.bbs"), fake.Host("RA/users.bbs"));
+  EXPECT_EQ(fake.HostPath("C:\\RA\\uSERS.bbs"), fake.Host("RA/USERS.BBS"));
 
   int handle = Open("C:\\ra\\MsgBase\\Users.Bbs", os::kModeReadOnlyDenyNone);
   ASSERT_GT(handle, 0);
