@@ -108,6 +108,22 @@ int MapDosPath(std::string_view dosPath, const EnvLookup& env, std::string* host
     rest.remove_prefix(1);
   }
 
+  // A path that exists as spelt needs no look at its components.
+  {
+    std::string exact = current;
+    std::string_view parts = rest;
+    while (!parts.empty()) {
+      size_t slash = parts.find('/');
+      std::string_view name = parts.substr(0, slash);
+      parts = slash == std::string_view::npos ? std::string_view() : parts.substr(slash + 1);
+      if (!name.empty() && name != ".") exact = Join(exact, name);
+    }
+    if (exact != current && Exists(exact)) {
+      *hostPath = exact;
+      return kOk;
+    }
+  }
+
   bool missing = false;  // once a component is missing, nothing below it exists
   while (!rest.empty()) {
     size_t slash = rest.find('/');
