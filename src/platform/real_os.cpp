@@ -191,9 +191,11 @@ class RealOs : public Os {
 
   ClockReading Now() override {
     timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    // Date helpers ask for the clock once per user and file; the coarse clock
+    // (a few milliseconds) costs a third of the fine one and is fine enough
+    // for hundredths. Convert a second only once.
+    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
     time_t seconds = ts.tv_sec;
-    // Date helpers ask for the clock once per user; convert a second only once.
     if (seconds != cachedSecond_ || !haveCachedTm_) {
       localtime_r(&seconds, &cachedTm_);
       cachedSecond_ = seconds;
