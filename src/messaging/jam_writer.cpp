@@ -152,7 +152,9 @@ void JamWriter::StartNewMsg() {
   dateTime_ = CurrentMessageDateTime();
   // Under the lock the index grows only through this writer.
   uint64_t indexBytes = locked_ ? committed_.index : FileSizeBytes(index_);
-  newMsgNum_ = static_cast<uint32_t>(indexBytes / sizeof(JamIndexRecord)) + baseHeader_.baseMsgNum;
+  const uint64_t number = indexBytes / sizeof(JamIndexRecord) + uint64_t{baseHeader_.baseMsgNum};
+  numberFits_ = number <= 0xFFFFFFFFu;
+  newMsgNum_ = static_cast<uint32_t>(number);
   msgIdText_.assign(AddressText(ownAddress_) + " " + MsgIdSerial());
   msgHeader_.msgIdCrc = LowerNameCrc32(msgIdText_);
 }
@@ -169,6 +171,8 @@ void JamWriter::AddSubfield(uint16_t id, std::string_view text) {
 
 int JamWriter::WriteMsg() {
   if (!locked_) return os::kLockViolation;
+  // Numbers past 32 bits would wrap to below baseMsgNum, where no index slot is.
+  if (!numberFits_) return kBaseFull;
   written_ = true;
   std::memcpy(msgHeader_.signature, kJamSignature, 4);
   msgHeader_.revision = 1;
@@ -183,13 +187,13 @@ int JamWriter::WriteMsg() {
   WriteBytes(texts_, text_, textLength_);
   sizes.texts += textLength_;
 
+  // The message's index slot is the first whole one free (a cut-short last
+  // record is overwritten).
   JamIndexRecord entry{LowerNameCrc32(toName_), static_cast<uint32_t>(committed_.headers)};
-  uint32_t slot = newMsgNum_ - baseHeader_.baseMsgNum;
-  if (newMsgNum_ >= baseHeader_.baseMsgNum && slot <= committed_.index / sizeof entry) {
-    SeekRecord(index_, slot);
-    WriteRecord(index_, &entry);
-    sizes.index = std::max<uint64_t>(sizes.index, (uint64_t{slot} + 1) * sizeof entry);
-  }
+  const uint64_t slot = committed_.index / sizeof entry;
+  SeekBytes(index_, slot * sizeof entry);
+  WriteRecord(index_, &entry);
+  sizes.index = std::max<uint64_t>(sizes.index, (slot + 1) * sizeof entry);
 
   if (mailType_ == kMailNet || mailType_ == kMailEcho) {
     AddSubfield(kJamDestAddress, AddressText(dest_));

@@ -216,6 +216,25 @@ TEST_F(JamTest, ADamagedBaseIsReportedAndLeftAlone) {
   }
 }
 
+// Message numbers end at 32 bits: the message that would take the next one
+// is refused as a full base and the base stays consistent.
+TEST_F(JamTest, NumbersBeyond32BitsMakeTheBaseFull) {
+  JamBaseHeader header{};
+  std::memcpy(header.signature, "JAM", 4);
+  header.baseMsgNum = 0xFFFFFFFFu;
+  bbs.Write(kBase + ".JHR", msgtest::Bytes(header));
+  bbs.Write(kBase + ".JDT", "");
+  bbs.Write(kBase + ".JDX", "");
+  Post(1, 2, Greeting);
+  std::string jdt = bbs.Read(kBase + ".JDT"), jdx = bbs.Read(kBase + ".JDX");
+  EXPECT_EQ(basecheck::JamProblem(bbs.Read(kBase + ".JHR"), &jdt, &jdx), "");
+  EXPECT_EQ(msgtest::ReadJamHeader(bbs, kBase).activeMsgs, 1u);
+  auto msgs = msgtest::ReadJam(bbs, kBase);
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(msgs[0].header.messageNumber, 0xFFFFFFFFu);
+  EXPECT_NE(bbs.fake->output.find("Messagebase voll"), std::string::npos) << bbs.fake->output;
+}
+
 // The n-th write of a run failing, for every n: the base keeps the messages
 // it had and any whole new ones, activeMsgs matching; modCounter tells that
 // messages came in.
