@@ -171,8 +171,11 @@ void JamWriter::AddSubfield(uint16_t id, std::string_view text) {
 
 int JamWriter::WriteMsg() {
   if (!locked_) return os::kLockViolation;
-  // Numbers past 32 bits would wrap to below baseMsgNum, where no index slot is.
-  if (!numberFits_) return kBaseFull;
+  // Numbers and file offsets are 32 bits: past them a number would wrap to
+  // below baseMsgNum, where no index slot is, and an offset to the wrong place.
+  if (!numberFits_ || committed_.texts + textLength_ > 0xFFFFFFFFu ||
+      committed_.headers + sizeof msgHeader_ + kJamMaxSubfields > 0xFFFFFFFFu)
+    return kBaseFull;
   written_ = true;
   std::memcpy(msgHeader_.signature, kJamSignature, 4);
   msgHeader_.revision = 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <set>
 
 #include "core/cp437.h"
@@ -216,23 +217,40 @@ TEST_F(JamTest, ADamagedBaseIsReportedAndLeftAlone) {
   }
 }
 
-// Message numbers end at 32 bits: the message that would take the next one
-// is refused as a full base and the base stays consistent.
-TEST_F(JamTest, NumbersBeyond32BitsMakeTheBaseFull) {
-  JamBaseHeader header{};
-  std::memcpy(header.signature, "JAM", 4);
-  header.baseMsgNum = 0xFFFFFFFFu;
-  bbs.Write(kBase + ".JHR", msgtest::Bytes(header));
-  bbs.Write(kBase + ".JDT", "");
-  bbs.Write(kBase + ".JDX", "");
-  Post(1, 2, Greeting);
-  std::string jdt = bbs.Read(kBase + ".JDT"), jdx = bbs.Read(kBase + ".JDX");
-  EXPECT_EQ(basecheck::JamProblem(bbs.Read(kBase + ".JHR"), &jdt, &jdx), "");
-  EXPECT_EQ(msgtest::ReadJamHeader(bbs, kBase).activeMsgs, 1u);
-  auto msgs = msgtest::ReadJam(bbs, kBase);
-  ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_EQ(msgs[0].header.messageNumber, 0xFFFFFFFFu);
-  EXPECT_NE(bbs.fake->output.find("Messagebase voll"), std::string::npos) << bbs.fake->output;
+// Message numbers and file offsets end at 32 bits: a message that would pass
+// them is refused as a full base, and the base stays consistent.
+TEST_F(JamTest, NumbersAndOffsetsBeyond32BitsMakeTheBaseFull) {
+  struct Case {
+    const char* what;
+    uint32_t baseMsgNum;
+    uint64_t textBytes;
+    size_t stored;
+  } cases[] = {
+      {"numbers", 0xFFFFFFFFu, 0, 1},
+      {"text offsets", 1, 0xFFFFFFF8u, 0},
+  };
+  for (const Case& c : cases) {
+    Bbs local;
+    local.WriteAreas({Area("Grüße"_cp.str(), 0, kAreaJam, 0, "C:\\RA\\JAM\\GRUSS")});
+    JamBaseHeader header{};
+    std::memcpy(header.signature, "JAM", 4);
+    header.baseMsgNum = c.baseMsgNum;
+    local.Write(kBase + ".JHR", msgtest::Bytes(header));
+    local.Write(kBase + ".JDT", "");
+    local.Write(kBase + ".JDX", "");
+    std::filesystem::resize_file(local.Host(kBase + ".JDT"), c.textBytes);
+    Post(1, 2, Greeting);
+    std::string jdx = local.Read(kBase + ".JDX");
+    EXPECT_EQ(jdx.size(), c.stored * sizeof(JamIndexRecord)) << c.what;
+    EXPECT_EQ(msgtest::ReadJamHeader(local, kBase).activeMsgs, c.stored) << c.what;
+    EXPECT_EQ(std::filesystem::file_size(local.Host(kBase + ".JDT")), c.textBytes + 12 * c.stored) << c.what;
+    if (c.stored) {
+      std::string jdt = local.Read(kBase + ".JDT");
+      EXPECT_EQ(basecheck::JamProblem(local.Read(kBase + ".JHR"), &jdt, &jdx), "") << c.what;
+      EXPECT_EQ(msgtest::ReadJam(local, kBase).at(0).header.messageNumber, 0xFFFFFFFFu);
+    }
+    EXPECT_NE(local.fake->output.find("Messagebase voll"), std::string::npos) << c.what << local.fake->output;
+  }
 }
 
 // The n-th write of a run failing, for every n: the base keeps the messages
