@@ -108,28 +108,23 @@ int MapDosPath(std::string_view dosPath, const EnvLookup& env, std::string* host
     rest.remove_prefix(1);
   }
 
-  // A path that exists as spelt needs no look at its components.
-  {
-    std::string exact = current;
-    std::string_view parts = rest;
-    while (!parts.empty()) {
-      size_t slash = parts.find('/');
-      std::string_view name = parts.substr(0, slash);
-      parts = slash == std::string_view::npos ? std::string_view() : parts.substr(slash + 1);
-      if (!name.empty() && name != ".") exact = Join(exact, name);
-    }
-    if (exact != current && Exists(exact)) {
-      *hostPath = exact;
-      return kOk;
-    }
-  }
-
-  bool missing = false;  // once a component is missing, nothing below it exists
+  std::vector<std::string_view> names;
   while (!rest.empty()) {
     size_t slash = rest.find('/');
     std::string_view name = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    if (name.empty() || name == ".") continue;
+    if (!name.empty() && name != ".") names.push_back(name);
+  }
+  // A path that exists as spelt needs no look at its components.
+  std::string spelt = current;
+  for (std::string_view name : names) spelt = Join(spelt, name);
+  if (!names.empty() && Exists(spelt)) {
+    *hostPath = spelt;
+    return kOk;
+  }
+
+  bool missing = false;  // once a component is missing, nothing below it exists
+  for (std::string_view name : names) {
     std::string exact = Join(current, name);
     if (missing || name == ".." || Exists(exact)) {
       current = exact;
