@@ -19,14 +19,12 @@ namespace {
 constexpr int kFirstHandle = 5;
 constexpr int kInvalidHandle = 6;
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
   return true;
 }
 
@@ -99,8 +97,7 @@ int MapDosPath(std::string_view dosPath, const EnvLookup& env, std::string* host
   std::string_view rest(path);
   if (path.size() >= 2 && path[1] == ':' &&
       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    char letter = path[0] >= 'a' ? static_cast<char>(path[0] - 32) : path[0];
-    current = env(std::string("TAVIKRA_DRIVE_") + letter);
+    current = env(std::string("TAVIKRA_DRIVE_") + AsciiUpper(path[0]));
     if (current.empty()) return kPathNotFound;
     rest.remove_prefix(2);
   } else if (!path.empty() && path[0] == '/') {
@@ -133,8 +130,7 @@ int MapDosPath(std::string_view dosPath, const EnvLookup& env, std::string* host
     // The all-capitals spelling, as DOS programs leave their files, comes
     // first in name order among the spellings, so finding it needs no listing.
     std::string capitals(name);
-    for (char& c : capitals)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    for (char& c : capitals) c = AsciiUpper(c);
     if (capitals != name && Exists(Join(current, capitals))) {
       current = Join(current, capitals);
       continue;
