@@ -152,9 +152,7 @@ void JamWriter::StartNewMsg() {
   dateTime_ = CurrentMessageDateTime();
   // Under the lock the index grows only through this writer.
   uint64_t indexBytes = locked_ ? committed_.index : FileSizeBytes(index_);
-  const uint64_t number = indexBytes / sizeof(JamIndexRecord) + uint64_t{baseHeader_.baseMsgNum};
-  numberFits_ = number <= 0xFFFFFFFFu;
-  newMsgNum_ = static_cast<uint32_t>(number);
+  newMsgNum_ = static_cast<uint32_t>(indexBytes / sizeof(JamIndexRecord)) + baseHeader_.baseMsgNum;
   msgIdText_.assign(AddressText(ownAddress_) + " " + MsgIdSerial());
   msgHeader_.msgIdCrc = LowerNameCrc32(msgIdText_);
 }
@@ -173,7 +171,8 @@ int JamWriter::WriteMsg() {
   if (!locked_) return os::kLockViolation;
   // Numbers and file offsets are 32 bits: past them a number would wrap to
   // below baseMsgNum, where no index slot is, and an offset to the wrong place.
-  if (!numberFits_ || committed_.texts + textLength_ > 0xFFFFFFFFu ||
+  const uint64_t number = committed_.index / sizeof(JamIndexRecord) + uint64_t{baseHeader_.baseMsgNum};
+  if (number > 0xFFFFFFFFu || committed_.texts + textLength_ > 0xFFFFFFFFu ||
       committed_.headers + sizeof msgHeader_ + kJamMaxSubfields > 0xFFFFFFFFu)
     return kBaseFull;
   written_ = true;

@@ -143,7 +143,6 @@ class JamWriter : public MessageWriter {
   uint8_t text_[kJamMaxText]{};
   size_t textLength_ = 0;
   uint32_t newMsgNum_ = 0;
-  bool numberFits_ = true;
   String<40> pid_{};
   NetAddress ownAddress_{}, dest_{}, orig_{};
   String<100> msgIdText_{};
