@@ -30,6 +30,13 @@ class UnwindingOs : public FakeOs {
   int Rename(std::string_view from, std::string_view to) override {
     return Inside(from) && Inside(to) ? FakeOs::Rename(from, to) : os::kPathNotFound;
   }
+  int Replace(std::string_view from, std::string_view to) override {
+    return Inside(from) && Inside(to) ? FakeOs::Replace(from, to) : os::kPathNotFound;
+  }
+  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) override {
+    if (!Inside(besideDosPath)) return os::kPathNotFound;
+    return FakeOs::CreateTemporary(besideDosPath, handle, temporaryPath);
+  }
   int MakeDirectory(std::string_view dosPath) override {
     return Inside(dosPath) ? FakeOs::MakeDirectory(dosPath) : os::kPathNotFound;
   }

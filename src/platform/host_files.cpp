@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace os {
 
@@ -205,13 +206,17 @@ int HostFiles::Open(std::string_view dosPath, uint8_t openMode, bool create, int
     close(fd);
     return kAccessDenied;
   }
+  *handle = AddSlot(fd, openMode);
+  return kOk;
+}
+
+int HostFiles::AddSlot(int fd, uint8_t mode) {
   size_t index = 0;
   while (index < slots_.size() && slots_[index].fd >= 0) ++index;
   if (index == slots_.size()) slots_.push_back({});
   slots_[index].fd = fd;
-  slots_[index].mode = openMode;
-  *handle = static_cast<int>(index) + kFirstHandle;
-  return kOk;
+  slots_[index].mode = mode;
+  return static_cast<int>(index) + kFirstHandle;
 }
 
 int HostFiles::Close(int handle) {
@@ -309,6 +314,23 @@ int HostFiles::Lock(int handle, uint64_t offset, uint64_t length, bool unlock) {
   return kOk;
 }
 
+int HostFiles::LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind) {
+  Slot* slot = SlotOf(handle);
+  if (!slot) return kInvalidHandle;
+  if (length == 0) return kOk;
+  struct flock lock {};
+  lock.l_type = kind == kUnlock ? F_UNLCK : kind == kLockShared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+  if (fcntl(slot->fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return kLockViolation;
+    if (errno == EBADF) return kAccessDenied;  // a write lock on a read-only handle
+    return DosErrorOf(errno, "");
+  }
+  return kOk;
+}
+
 uint8_t HostFiles::ModeOf(int handle) {
   Slot* slot = SlotOf(handle);
   return slot ? slot->mode : 0;
@@ -337,6 +359,43 @@ int HostFiles::MakeDirectory(std::string_view dosPath) {
   if (int e = MapDosPath(dosPath, env_, &host)) return e;
   if (mkdir(host.c_str(), 0777) != 0) return DosErrorOf(errno, host);
   return kOk;
+}
+
+int HostFiles::CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) {
+  *handle = 0;
+  std::string host;
+  if (int e = MapDosPath(besideDosPath, env_, &host)) return e;
+  // Hidden, and not a DOS name, so no DOS program takes it for one of its files.
+  std::string pattern = Join(ParentOf(host), "." + LastComponent(host) + ".XXXXXX");
+  int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return DosErrorOf(errno, pattern);
+  // mkostemp makes it private; a new file gets what the umask allows.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  *handle = AddSlot(fd, kModeDenyNone);
+  *temporaryPath = pattern;
+  return kOk;
+}
+
+int HostFiles::Replace(std::string_view from, std::string_view to) {
+  std::string hostFrom, hostTo;
+  if (int e = MapDosPath(from, env_, &hostFrom)) return e;
+  if (int e = MapDosPath(to, env_, &hostTo)) return e;
+  struct stat st;
+  if (stat(hostTo.c_str(), &st) == 0) chmod(hostFrom.c_str(), st.st_mode & 07777);
+  if (rename(hostFrom.c_str(), hostTo.c_str()) != 0) return DosErrorOf(errno, hostTo);
+  return kOk;
+}
+
+int HostFiles::SyncDirectoryOf(std::string_view dosPath) {
+  std::string host;
+  if (int e = MapDosPath(dosPath, env_, &host)) return e;
+  int fd = open(ParentOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorOf(errno, host);
+  int result = fsync(fd) != 0 && errno != EINVAL ? kWriteError : kOk;
+  close(fd);
+  return result;
 }
 
 bool HostFiles::Find(std::string_view dosPath, DirEntry* entry) {

@@ -49,10 +49,14 @@ class HostFiles {
   int Sync(int handle);
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock);
   uint8_t ModeOf(int handle);
+  int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind);
 
   int Delete(std::string_view dosPath);
   int Rename(std::string_view from, std::string_view to);
   int MakeDirectory(std::string_view dosPath);
+  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath);
+  int Replace(std::string_view from, std::string_view to);
+  int SyncDirectoryOf(std::string_view dosPath);
   bool Find(std::string_view dosPath, DirEntry* entry);
   int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries);
   bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes);
@@ -64,6 +68,7 @@ class HostFiles {
     uint8_t mode = 0;
   };
   Slot* SlotOf(int handle);
+  int AddSlot(int fd, uint8_t mode);
 
   EnvLookup env_;
   std::vector<Slot> slots_;

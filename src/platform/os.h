@@ -24,6 +24,13 @@ enum DosError : int {
   kWriteError = 101,
 };
 
+// Kinds of a byte-range lock taken by LockRange.
+enum LockKind : int {
+  kUnlock = 0,
+  kLockShared = 1,     // readers together, no writer
+  kLockExclusive = 2,  // one holder only
+};
+
 // DOS open-mode bytes (access in the low bits, sharing in bits 4 to 6).
 enum OpenMode : uint8_t {
   kModeCompatibility = 2,     // read/write, compatibility sharing
@@ -78,10 +85,25 @@ class Os {
   // One attempt; retries are the caller's.
   virtual int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) = 0;
   virtual uint8_t ModeOf(int handle) = 0;
+  // A lock of the host's own, held by the open file (not the process) and
+  // gone with it: one attempt, a conflicting holder gives kLockViolation.
+  // Ranges beyond 4 GiB never meet a DOS program's locks.
+  virtual int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind) = 0;
 
   virtual int Delete(std::string_view dosPath) = 0;
   virtual int Rename(std::string_view from, std::string_view to) = 0;
   virtual int MakeDirectory(std::string_view dosPath) = 0;
+  // A new empty file with a name of its own in the directory of
+  // `besideDosPath`, open read/write; `temporaryPath` names it for Replace
+  // and Delete.
+  virtual int CreateTemporary(std::string_view besideDosPath, int* handle,
+                              std::string* temporaryPath) = 0;
+  // Puts `from` in the place of `to` in one step: a reader opens either the
+  // old file or the new one, never neither. `from` takes `to`'s permissions.
+  virtual int Replace(std::string_view from, std::string_view to) = 0;
+  // Makes the directory entries of the directory holding `dosPath` durable
+  // (a created, renamed or removed name there).
+  virtual int SyncDirectoryOf(std::string_view dosPath) = 0;
   // Directory search for one path (files and directories alike).
   virtual bool Find(std::string_view dosPath, DirEntry* entry) = 0;
   // Entries of a directory, without "." and "..".
@@ -98,6 +120,9 @@ class Os {
   virtual void* AllocateBlock(size_t size) = 0; // nullptr when refused
   virtual void FreeBlock(void* block) = 0;
   [[noreturn]] virtual void Exit(int code) = 0;
+  // The stop signal (SIGTERM, SIGINT, SIGHUP) that has arrived since
+  // CatchStopSignals, or 0. The program ends itself at its next safe point.
+  virtual int PendingStop() = 0;
 
   // Clock.
   virtual ClockReading Now() = 0;
@@ -121,7 +146,11 @@ Os& Current();
 void Install(Os* os); // nullptr restores the real one
 Os& Real();
 
-// Set once from main before anything else.
+// Set once from main before anything else. Also makes a closed pipe and the
+// file-size limit fail the write instead of killing the process.
 void SetCommandLine(int argc, char** argv);
+// From now on a stop signal is noted for PendingStop instead of ending the
+// process at once.
+void CatchStopSignals();
 
 }  // namespace os

@@ -4,7 +4,11 @@
 // "read=5,write=3,sync=1,alloc", the n-th Read, Write or Sync call of the
 // process fails (read with 100, write and sync with 101, as a failing disk
 // would), and "alloc" makes AllocateBlock refuse. Each count fails once.
+// "stop=n" kills the process (SIGKILL, as a power cut or `kill -9` would)
+// just before its n-th change to a file: a write, truncation, flush, rename,
+// replacement or removal.
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,8 +31,8 @@ std::string EnvOf(std::string_view name) {
 }
 
 struct Faults {
-  long readAt = 0, writeAt = 0, syncAt = 0;
-  long reads = 0, writes = 0, syncs = 0;
+  long readAt = 0, writeAt = 0, syncAt = 0, stopAt = 0;
+  long reads = 0, writes = 0, syncs = 0, changes = 0;
   bool refuseAllocation = false;
 };
 
@@ -44,6 +48,7 @@ Faults ParseFaults(const std::string& spec) {
     if (name == "read") f.readAt = n;
     else if (name == "write") f.writeAt = n;
     else if (name == "sync") f.syncAt = n;
+    else if (name == "stop") f.stopAt = n;
     else if (name == "alloc") f.refuseAllocation = true;
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -97,7 +102,20 @@ std::string ProgramPathOfProcess(const std::string& argv0) {
   return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : "";
 }
 
+volatile sig_atomic_t pendingStop = 0;
+
+void NoteStop(int signal) {
+  if (pendingStop == 0) pendingStop = signal;
+}
+
 }  // namespace
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteStop;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
 
 std::string ProgramPathFrom(const std::string& argv0, const std::string& workingDirectory,
                             const std::string& searchPath) {
@@ -134,6 +152,7 @@ class RealOs : public Os {
   }
 
   int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override {
+    if (create) StopPoint();  // it truncates
     return files_.Open(dosPath, openMode, create, handle);
   }
   int Close(int handle) override { return files_.Close(handle); }
@@ -145,14 +164,19 @@ class RealOs : public Os {
     return files_.Read(handle, buffer, length, got);
   }
   int Write(int handle, const void* buffer, size_t length) override {
+    StopPoint();
     if (++faults_.writes == faults_.writeAt) return kWriteError;
     return files_.Write(handle, buffer, length);
   }
   int Seek(int handle, uint64_t position) override { return files_.Seek(handle, position); }
   int Tell(int handle, uint64_t* position) override { return files_.Tell(handle, position); }
   int Size(int handle, uint64_t* size) override { return files_.Size(handle, size); }
-  int Truncate(int handle, uint64_t size) override { return files_.Truncate(handle, size); }
+  int Truncate(int handle, uint64_t size) override {
+    StopPoint();
+    return files_.Truncate(handle, size);
+  }
   int Sync(int handle) override {
+    StopPoint();
     if (++faults_.syncs == faults_.syncAt) return kWriteError;
     return files_.Sync(handle);
   }
@@ -160,9 +184,26 @@ class RealOs : public Os {
     return files_.Lock(handle, offset, length, unlock);
   }
   uint8_t ModeOf(int handle) override { return files_.ModeOf(handle); }
-  int Delete(std::string_view dosPath) override { return files_.Delete(dosPath); }
-  int Rename(std::string_view from, std::string_view to) override { return files_.Rename(from, to); }
+  int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind) override {
+    return files_.LockRange(handle, offset, length, kind);
+  }
+  int Delete(std::string_view dosPath) override {
+    StopPoint();
+    return files_.Delete(dosPath);
+  }
+  int Rename(std::string_view from, std::string_view to) override {
+    StopPoint();
+    return files_.Rename(from, to);
+  }
   int MakeDirectory(std::string_view dosPath) override { return files_.MakeDirectory(dosPath); }
+  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) override {
+    return files_.CreateTemporary(besideDosPath, handle, temporaryPath);
+  }
+  int Replace(std::string_view from, std::string_view to) override {
+    StopPoint();
+    return files_.Replace(from, to);
+  }
+  int SyncDirectoryOf(std::string_view dosPath) override { return files_.SyncDirectoryOf(dosPath); }
   bool Find(std::string_view dosPath, DirEntry* entry) override { return files_.Find(dosPath, entry); }
   int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries) override {
     return files_.ListDirectory(dosPath, entries);
@@ -183,6 +224,7 @@ class RealOs : public Os {
     return std::calloc(1, size);
   }
   void FreeBlock(void* block) override { std::free(block); }
+  int PendingStop() override { return pendingStop; }
   [[noreturn]] void Exit(int code) override {
     std::fflush(stdout);
     terminal::Restore();
@@ -255,6 +297,10 @@ class RealOs : public Os {
   }
 
  private:
+  void StopPoint() {
+    if (faults_.stopAt > 0 && ++faults_.changes == faults_.stopAt) raise(SIGKILL);
+  }
+
   HostFiles files_;
   Faults faults_;
   std::string programPath_;
@@ -273,6 +319,12 @@ Os* installed = nullptr;
 Os& Real() { return TheRealOs(); }
 Os& Current() { return installed ? *installed : TheRealOs(); }
 void Install(Os* os) { installed = os; }
-void SetCommandLine(int argc, char** argv) { TheRealOs().SetCommandLine(argc, argv); }
+void SetCommandLine(int argc, char** argv) {
+  // A reader that went away or a file-size limit is a failed write, handled
+  // like any other, not the end of the process.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  TheRealOs().SetCommandLine(argc, argv);
+}
 
 }  // namespace os

@@ -110,9 +110,19 @@ int FakeOs::Lock(int handle, uint64_t offset, uint64_t length, bool unlock) {
 }
 
 uint8_t FakeOs::ModeOf(int handle) { return files_.ModeOf(handle); }
+int FakeOs::LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) {
+  ++lockCalls;
+  if (failLocks_) return failLocks_;
+  return files_.LockRange(handle, offset, length, kind);
+}
 int FakeOs::Delete(std::string_view dosPath) { return files_.Delete(dosPath); }
 int FakeOs::Rename(std::string_view from, std::string_view to) { return files_.Rename(from, to); }
 int FakeOs::MakeDirectory(std::string_view dosPath) { return files_.MakeDirectory(dosPath); }
+int FakeOs::CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) {
+  return files_.CreateTemporary(besideDosPath, handle, temporaryPath);
+}
+int FakeOs::Replace(std::string_view from, std::string_view to) { return files_.Replace(from, to); }
+int FakeOs::SyncDirectoryOf(std::string_view dosPath) { return files_.SyncDirectoryOf(dosPath); }
 bool FakeOs::Find(std::string_view dosPath, os::DirEntry* entry) { return files_.Find(dosPath, entry); }
 int FakeOs::ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) {
   return files_.ListDirectory(dosPath, entries);
@@ -142,6 +152,8 @@ void FakeOs::Exit(int code) {
   }
   std::exit(code);
 }
+
+int FakeOs::PendingStop() { return pendingStop; }
 
 os::ClockReading FakeOs::Now() { return clock_; }
 void FakeOs::SleepMilliseconds(int ms) { sleptMilliseconds += ms; }

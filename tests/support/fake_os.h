@@ -43,6 +43,7 @@ class FakeOs : public os::Os {
   int sleptMilliseconds = 0;
   int lockCalls = 0;
   int syncCalls = 0;
+  int pendingStop = 0;                 // what PendingStop reports
   std::deque<os::KeyPress> keys;       // ReadKey takes from here; none left gives Esc
   bool outputIsTerminal = false;
   bool inputIsTerminal = false;
@@ -61,9 +62,13 @@ class FakeOs : public os::Os {
   int Sync(int handle) override;
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override;
   uint8_t ModeOf(int handle) override;
+  int LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) override;
   int Delete(std::string_view dosPath) override;
   int Rename(std::string_view from, std::string_view to) override;
   int MakeDirectory(std::string_view dosPath) override;
+  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) override;
+  int Replace(std::string_view from, std::string_view to) override;
+  int SyncDirectoryOf(std::string_view dosPath) override;
   bool Find(std::string_view dosPath, os::DirEntry* entry) override;
   int ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) override;
   bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) override;
@@ -74,6 +79,7 @@ class FakeOs : public os::Os {
   void* AllocateBlock(size_t size) override;
   void FreeBlock(void* block) override;
   [[noreturn]] void Exit(int code) override;  // std::exit: use death tests
+  int PendingStop() override;
   os::ClockReading Now() override;
   void SleepMilliseconds(int ms) override;
   bool OutputIsTerminal() override;
