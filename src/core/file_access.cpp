@@ -57,6 +57,7 @@ uint8_t CurrentOpenMode() { return openMode; }
 
 bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, uint8_t mode,
                      int kind) {
+  HaltIfStopped();
   std::string cut = CutPath(name);
   openMode = mode;
   int code = OpenByKind(file, cut, recordSize, kind);
@@ -162,9 +163,25 @@ int LockRegion(DosFile& file, uint32_t offset, uint32_t length, bool unlock) {
   for (int attempt = 1; attempt <= 20; ++attempt) {
     code = os::Current().Lock(file.handle, offset, length, unlock);
     if (attempt >= 2) os::Current().SleepMilliseconds(500);
+    HaltIfStopped();
     if (code == 0 || code == os::kInvalidFunction) break;
   }
   return code == os::kInvalidFunction ? 0 : code;
+}
+
+int WaitForLock(DosFile& file, uint64_t offset, os::LockKind kind, int maxMilliseconds) {
+  CheckHandle(file);
+  constexpr int kPollMilliseconds = 20;
+  for (int waited = 0;; waited += kPollMilliseconds) {
+    HaltIfStopped();
+    int code = os::Current().LockRange(file.handle, offset, 1, kind);
+    if (code != os::kLockViolation || waited >= maxMilliseconds) return code;
+    os::Current().SleepMilliseconds(kPollMilliseconds);
+  }
+}
+
+void Unlock(DosFile& file, uint64_t offset) {
+  if (file.isOpen()) os::Current().LockRange(file.handle, offset, 1, os::kUnlock);
 }
 
 bool FileExists(std::string_view path) {
@@ -196,6 +213,7 @@ uint32_t FileSizeRecords(DosFile& file) {
 
 size_t ReadBytes(DosFile& file, void* buffer, size_t length) {
   CheckHandle(file);
+  HaltIfStopped();
   size_t total = 0;
   auto* p = static_cast<uint8_t*>(buffer);
   while (total < length) {
@@ -226,6 +244,7 @@ size_t ReadRecords(DosFile& file, void* buffer, size_t count) {
 
 void WriteBytes(DosFile& file, const void* buffer, size_t length) {
   CheckHandle(file);
+  HaltIfStopped();
   if (length == 0) return;
   if (os::Current().Write(file.handle, buffer, length) != 0) IoFailure(os::kWriteError);
 }
@@ -238,11 +257,13 @@ void WriteRecords(DosFile& file, const void* buffer, size_t count) {
 
 void SeekBytes(DosFile& file, uint64_t position) {
   CheckHandle(file);
+  HaltIfStopped();
   if (os::Current().Seek(file.handle, position) != 0) IoFailure(os::kReadError);
 }
 
 void TruncateFile(DosFile& file) {
   CheckHandle(file);
+  HaltIfStopped();
   uint64_t pos = 0;
   if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
   if (os::Current().Truncate(file.handle, pos) != 0) IoFailure(os::kWriteError);
@@ -250,6 +271,7 @@ void TruncateFile(DosFile& file) {
 
 void FlushFile(DosFile& file) {
   CheckHandle(file);
+  HaltIfStopped();
   if (os::Current().Sync(file.handle) != 0) IoFailure(os::kWriteError);
 }
 

@@ -33,6 +33,11 @@ bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int k
 void ReportFileErrorEnglish(std::string_view name, int code, int exitCode);
 bool ReadRecordAt(std::string_view name, void* buffer, uint32_t recordSize, uint32_t recordNumber);
 int LockRegion(DosFile& file, uint32_t offset, uint32_t length, bool unlock);
+// Takes a host lock of one byte at `offset`, waiting up to `maxMilliseconds`
+// for another holder; 0, kLockViolation when the wait ran out, or another
+// DOS error. A stop signal during the wait ends the run.
+int WaitForLock(DosFile& file, uint64_t offset, os::LockKind kind, int maxMilliseconds);
+void Unlock(DosFile& file, uint64_t offset);
 bool FileExists(std::string_view path);
 void BeepPause(int units);
 // The run-time's current open mode (what the next open uses).

@@ -13,6 +13,7 @@
 #include "core/tasks.h"
 #include "platform/os.h"
 #include "ui/screen.h"
+#include "userbase/userbase_lock.h"
 
 namespace {
 
@@ -69,11 +70,15 @@ void WriteReportHeader() {
 }
 
 void RunDailyEvent() {
+  // One node's event at a time; what the other one did meanwhile is done.
+  DosFile eventLock;
+  if (!LockDailyEvent(eventLock)) return;
+  RefreshDayFlags();
   if (Option(kOptEventSort)) {
     SortAndPackUserBase();
     if (!(Config.DayFlags & kDayActivity)) {
       UpdateActivityFile();
-      Config.DayFlags |= kDayActivity;
+      MarkDayDone(kDayActivity);
     }
   }
   if (Option(kOptEventLevelUpdate)) RunLevelUpdate();
@@ -84,10 +89,13 @@ void RunDailyEvent() {
     BuildFileStatistics();
   }
   if (Option(kOptEventGraph)) DrawUsageGraph();
+  ReleaseLock(eventLock);
 }
 
 [[noreturn]] void RunBatch() {
   BatchMode = true;
+  // A shutdown or a timer's timeout ends the run through the exit handler.
+  os::CatchStopSignals();
   if (os::Current().OutputIsTerminal()) {
     ClearScreen(0x07);
     SetOutputWindow(2, 12, 79, ScreenRows() - 1);
@@ -135,6 +143,7 @@ void RunProgram() {
   LoadSetupConfig();
 
   if (LastRunIsAnotherDay()) Config.DayFlags = 0;
+  BeginDayFlags();
   ReadRemoteAccessSystem();
   if (!ConfigValid) {
     BatchMode = true;

@@ -99,6 +99,11 @@ bool HasSwitch(std::string_view letters, bool numeric) {
   return false;
 }
 
+void HaltIfStopped() {
+  if (exiting) return;
+  if (int signal = os::Current().PendingStop()) Halt(StopExitCode(signal));
+}
+
 void Halt(int exitCode) {
   os::Os& sys = os::Current();
   if (exiting) sys.Exit(exitCode);

@@ -8,6 +8,12 @@
 [[noreturn]] void RunProgram();
 // Ends the program through the exit handler.
 [[noreturn]] void Halt(int exitCode);
+// A stop signal ends the run here, through the exit handler, with 128 plus
+// the signal's number: called wherever stopping leaves nothing half done
+// that the exit handler cannot undo (every file operation, every wait).
+void HaltIfStopped();
+// Exit code of a run ended by a stop signal.
+inline int StopExitCode(int signal) { return 128 + signal; }
 // Work that must not be left half done (each message base a writer has
 // locked): while registered, the exit handler undoes it first, newest first,
 // each once; an input/output error in an undo ends the program at once.

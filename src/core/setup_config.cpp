@@ -47,23 +47,91 @@ void CheckSetupConfig(size_t length) {
   if (!ConfigValid) WriteLine("Config-File kaputt :-("_cp);
 }
 
+int32_t DayFlagsDay = 0;
+
+namespace {
+
+// One byte beyond anything a DOS program can lock: held while the record is
+// read and written back.
+constexpr uint64_t kConfigLockOffset = uint64_t{1} << 40;
+// A save takes a moment; one that never lets go must not stop this run.
+constexpr int kConfigLockWaitMilliseconds = 30000;
+
+bool OpenConfigFileLocked(DosFile& file) {
+  if (OpenFileChecked(file, ProgramBasePath + "cf1", sizeof Config, os::kModeCompatibility,
+                      kOpenExisting))
+    return false;
+  WaitForLock(file, kConfigLockOffset, os::kLockExclusive, kConfigLockWaitMilliseconds);
+  return true;
+}
+
+bool IsToday(const DateWords& date, const DateRec& today) {
+  return date.year == static_cast<uint16_t>(today.year) && date.month == static_cast<uint16_t>(today.month) &&
+         date.day == static_cast<uint16_t>(today.day);
+}
+
+// Flags set on an earlier day are that day's: today starts without them.
+void StartDayFlagsAfresh(const DateRec& today) {
+  int32_t day = DayNumber(today);
+  if (DayFlagsDay != 0 && DayFlagsDay != day) Config.DayFlags = 0;
+  DayFlagsDay = day;
+}
+
+// What another run stored for today stays done: its flags, and with its
+// activity step the day count that step left.
+void MergeStoredDayState(DosFile& file, const DateRec& today) {
+  SetupConfig stored{};
+  SeekBytes(file, 0);
+  size_t got = ReadBytes(file, &stored, sizeof stored);
+  size_t length = stored.Version == 2 ? kSetupConfigVersion2Size : got;
+  if (got == 0 || length > got) return;
+  uint32_t crc = stored.Crc;
+  stored.Crc = SetupConfigPlaceholder;
+  if (Crc32Block(&stored, length) != crc || !IsToday(stored.LastRunDate, today)) return;
+  if ((stored.DayFlags & kDayActivity) && !(Config.DayFlags & kDayActivity))
+    Config.ActivityDays = stored.ActivityDays;
+  Config.DayFlags |= stored.DayFlags;
+}
+
+// Opens the file under its lock with today's flags of every run taken in.
+bool OpenConfigMerged(DosFile& file, const DateRec& today) {
+  StartDayFlagsAfresh(today);
+  if (!OpenConfigFileLocked(file)) return false;
+  MergeStoredDayState(file, today);
+  return true;
+}
+
+}  // namespace
+
+void BeginDayFlags() { DayFlagsDay = DayNumber(Today()); }
+
+void RefreshDayFlags() {
+  DosFile file;
+  if (OpenConfigMerged(file, Today())) CloseFile(file);
+}
+
+void MarkDayDone(uint8_t flag) {
+  StartDayFlagsAfresh(Today());
+  Config.DayFlags |= flag;
+  SaveSetupConfig();
+}
+
 void SaveSetupConfig() {
-  Config.Version = 3;
   DateRec today = Today();
+  DosFile file;
+  if (!OpenConfigMerged(file, today)) return;
+  Config.Version = 3;
   Config.LastRunDate = {static_cast<uint16_t>(today.year), static_cast<uint16_t>(today.month),
                         static_cast<uint16_t>(today.day), static_cast<uint16_t>(today.dayOfWeek)};
   os::ClockReading now = os::Current().Now();
   Config.LastRunTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
                         static_cast<uint16_t>(now.second), static_cast<uint16_t>(now.hundredths)};
   Config.Crc = RecordChecksum(sizeof Config);
-
-  DosFile file;
-  if (OpenFileChecked(file, ProgramBasePath + "cf1", sizeof Config, os::kModeCompatibility,
-                      kOpenExisting))
-    return;
+  SeekBytes(file, 0);
   WriteRecord(file, &Config);
   // The record is the only copy of the settings: make it durable before we report success.
   FlushFile(file);
+  // Closing lets go of the lock.
   CloseFile(file);
 }
 

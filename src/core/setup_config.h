@@ -158,6 +158,18 @@ extern SetupConfig Config;
 uint32_t Crc32Block(const void* data, size_t length);
 // Checks the in-memory record over its first `length` bytes; sets ConfigValid.
 void CheckSetupConfig(size_t length);
+// Writes the record under the file's lock, keeping every once-a-day flag
+// another run has stored for today, so no node's save undoes another's work.
 void SaveSetupConfig();
+// The once-a-day flags as the in-memory record holds them belong to this day
+// (set when the record is loaded); a save on a later day starts them afresh.
+extern int32_t DayFlagsDay;  // DayNumber of that day; 0 unknown (taken as today)
+void BeginDayFlags();
+// Takes in what other runs have stored for today (flags and the activity day
+// count), as a run that waited for another must before it decides what is left.
+void RefreshDayFlags();
+// A once-a-day step is complete: flag it and store it at once, so a run that
+// fails later, or a rerun, does not do it again.
+void MarkDayDone(uint8_t flag);
 void ScreenLayoutDefaults();
 bool Option(int bit);  // TestBit of OptionBits

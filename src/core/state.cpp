@@ -22,6 +22,7 @@ SetupConfig Config;
 
 void ResetProcessState() {
   std::memset(&Config, 0, sizeof Config);
+  DayFlagsDay = 0;
   ProgramBasePath.clear();
   LineNumber = 1;
   TallScreen = false;

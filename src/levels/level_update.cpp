@@ -13,6 +13,7 @@
 #include "messaging/greetings.h"
 #include "messaging/message_writer.h"
 #include "platform/os.h"
+#include "userbase/userbase_lock.h"
 
 namespace {
 
@@ -139,10 +140,15 @@ void RunLevelUpdate() {
   int count = ReadLevelRules(rules);
   if (count <= 0) return;
 
-  DosFile users, activity;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return;
+  DosFile users, activity, lock;
+  if (!LockUserBase(lock, false)) return;
+  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+    ReleaseLock(lock);
+    return;
+  }
   if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
     CloseFile(users);
+    ReleaseLock(lock);
     return;
   }
   static LevelMessages messages;
@@ -178,4 +184,5 @@ void RunLevelUpdate() {
   if (request.opened) CloseMessageArea();
   CloseFile(users);
   CloseFile(activity);
+  ReleaseLock(lock);
 }

@@ -11,6 +11,7 @@
 #include "messaging/compose.h"
 #include "messaging/message_writer.h"
 #include "platform/os.h"
+#include "userbase/userbase_lock.h"
 
 namespace {
 
@@ -32,12 +33,20 @@ AreaRequest RequestFor(int element) {
 }
 
 // Template, user base and area, opened in that order; false when one is missing.
+// The user base is held shared, so no pack rewrites it while it is read.
 bool OpenGreetingTask(std::string_view templateName, MessageTemplate& text, DosFile& users,
-                      AreaRequest& request) {
+                      AreaRequest& request, DosFile& lock) {
   if (!ReadTemplate(templateName, text)) return false;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return false;
+  if (!LockUserBase(lock, false)) return false;
+  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+    ReleaseLock(lock);
+    return false;
+  }
   OpenMessageArea(request);
-  if (!request.opened) CloseFile(users);
+  if (!request.opened) {
+    CloseFile(users);
+    ReleaseLock(lock);
+  }
   return request.opened;
 }
 
@@ -125,9 +134,9 @@ void SendBirthdayGreetings() {
   if ((Config.DayFlags & kDayBirthdays) || !Option(kOptBirthdayGreetings)) return;
   WriteHeading("Geburtstagsgrüße"_cp);
   static MessageTemplate text;
-  DosFile users;
+  DosFile users, lock;
   AreaRequest request = RequestFor(kBirthdayElement);
-  if (!OpenGreetingTask("birthday.msg", text, users, request)) return;
+  if (!OpenGreetingTask("birthday.msg", text, users, request, lock)) return;
 
   std::string today = TodayText().substr(0, 5);
   RecordBlockReader reader;
@@ -138,7 +147,8 @@ void SendBirthdayGreetings() {
   }
   CloseMessageArea();
   CloseFile(users);
-  Config.DayFlags |= kDayBirthdays;
+  ReleaseLock(lock);
+  MarkDayDone(kDayBirthdays);
 }
 
 void SendNewUserGreetings() {
@@ -148,9 +158,9 @@ void SendNewUserGreetings() {
   bool found = false;
   AttachmentRun run{EightHexDigits(static_cast<uint32_t>(UnixNow()), true), 0};
   static MessageTemplate text;
-  DosFile users;
+  DosFile users, lock;
   AreaRequest request = RequestFor(kNewUserElement);
-  if (!OpenGreetingTask("newuser.msg", text, users, request)) return;
+  if (!OpenGreetingTask("newuser.msg", text, users, request, lock)) return;
 
   const bool attachAllowed = (request.areaAttribute & kAreaFileAttaches) != 0;
   if (!Config.SystemPaths[kAttachmentElement].empty() && !attachAllowed)
@@ -168,6 +178,7 @@ void SendNewUserGreetings() {
   }
   CloseMessageArea();
   CloseFile(users);
-  Config.DayFlags |= kDayNewUsers;
+  ReleaseLock(lock);
+  MarkDayDone(kDayNewUsers);
   if (found) SendSysopList(list);
 }

@@ -8,6 +8,7 @@
 #include "core/tasks.h"
 #include "platform/os.h"
 #include "userbase/user_record.h"
+#include "userbase/userbase_lock.h"
 
 namespace {
 
@@ -92,7 +93,9 @@ struct ActivityWindowSums ActivityWindowSums(const ActivityRecord& record, int d
   return sums;
 }
 
-void UpdateActivityFile() {
+namespace {
+
+void BookDayInActivityFile() {
   if (Config.ActivityDays < kDays) ++Config.ActivityDays;
   DosFile activity, users;
   if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
@@ -119,4 +122,13 @@ void UpdateActivityFile() {
   }
   CloseFile(users);
   CloseFile(activity);
+}
+
+}  // namespace
+
+void UpdateActivityFile() {
+  DosFile lock;
+  if (!LockUserBase(lock, false)) return;
+  BookDayInActivityFile();
+  ReleaseLock(lock);
 }

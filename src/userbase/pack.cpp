@@ -19,6 +19,7 @@
 #include "core/tasks.h"
 #include "platform/os.h"
 #include "userbase/user_record.h"
+#include "userbase/userbase_lock.h"
 
 namespace {
 
@@ -281,6 +282,7 @@ void WriteInNewOrder(DosFile& backup, DosFile& target, const NewOrder& newOrder,
   else
     GatherFromBackup(backup, backupRecords, target, newOrder, kept, buffers, fixup);
   TruncateFile(target);
+  FlushFile(target);
 }
 
 uint64_t PackKey(const UserRecord& user) {
@@ -376,9 +378,45 @@ std::vector<SideFile> SideFiles() {
   return sides;
 }
 
+// Everything the pack has rewritten so far goes back on the way out.
+void UndoUnfinishedPack(void*) {
+  WriteLine("  ! Sortierung abgebrochen - Userbase wird aus den Sicherungen wiederhergestellt"_cp);
+  if (RestoreFromPackBackups()) WriteLine("  ∙ Userbase aus den Sicherungen wiederhergestellt"_cp);
+}
+
+// From here on a stop at any instant leaves the backups as the user base.
+void MarkRewriteBegun(DosFile& usersBackup, std::vector<SideFile>& sides) {
+  PackMark mark;
+  mark.present = 1;
+  mark.backupBytes[0] = FileSizeBytes(usersBackup);
+  for (size_t n = 0; n < sides.size(); ++n) {
+    if (!sides[n].backup.isOpen()) continue;
+    mark.present |= static_cast<uint8_t>(1 << (n + 1));
+    mark.backupBytes[n + 1] = FileSizeBytes(sides[n].backup);
+  }
+  WritePackMark(mark);
+  AddExitUndo(&UndoUnfinishedPack, nullptr);
+}
+
+void MarkRewriteDone() {
+  RemoveExitUndo(&UndoUnfinishedPack, nullptr);
+  RemovePackMark();
+}
+
+void PackLockedUserBase();
+
 }  // namespace
 
 void SortAndPackUserBase() {
+  DosFile lock;
+  if (!LockUserBase(lock, true)) return;
+  PackLockedUserBase();
+  ReleaseLock(lock);
+}
+
+namespace {
+
+void PackLockedUserBase() {
   DosFile users;
   if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeCompatibility, kOpenExisting)) return;
   uint32_t records = FileSizeRecords(users);
@@ -406,10 +444,14 @@ void SortAndPackUserBase() {
     CloseFile(users);
     return;
   }
+  MarkRewriteBegun(usersBackup, sides);
   std::vector<UserIndexRecord> index = WriteSortedUsers(users, usersBackup, plan, buffers);
   CloseFile(usersBackup);
   CloseFile(users);
   WriteLine("  ∙ Sortiere Extrainformationen"_cp);
   for (SideFile& side : sides) ReorderSideFile(side, plan, buffers);
   RebuildUserIndexFrom(index.data(), index.size());
+  MarkRewriteDone();
 }
+
+}  // namespace

@@ -42,5 +42,7 @@ void RebuildUserIndexFrom(const UserIndexRecord* entries, size_t count) {
   if (OpenIndexForRewrite(index)) return;
   WriteRecords(index, entries, count);
   TruncateFile(index);
+  // The pack's mark goes only once everything it rewrote is on disk.
+  FlushFile(index);
   CloseFile(index);
 }

@@ -110,9 +110,8 @@ int FakeOs::Lock(int handle, uint64_t offset, uint64_t length, bool unlock) {
 }
 
 uint8_t FakeOs::ModeOf(int handle) { return files_.ModeOf(handle); }
+// FailLocks is about the DOS locks of the message bases; these stay real.
 int FakeOs::LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) {
-  ++lockCalls;
-  if (failLocks_) return failLocks_;
   return files_.LockRange(handle, offset, length, kind);
 }
 int FakeOs::Delete(std::string_view dosPath) { return files_.Delete(dosPath); }

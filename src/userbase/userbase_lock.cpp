@@ -1,0 +1,180 @@
+#include "userbase/userbase_lock.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/cp437.h"
+#include "core/program.h"
+#include "core/report.h"
+#include "core/setup_config.h"
+#include "platform/os.h"
+#include "userbase/user_record.h"
+
+namespace {
+
+constexpr uint64_t kUserBaseLockOffset = uint64_t{1} << 40;
+constexpr uint64_t kDailyEventLockOffset = kUserBaseLockOffset + 1;
+// A pack of the largest base takes seconds and a whole event minutes; a
+// holder that keeps it longer is stuck, and this run must not wait for ever.
+constexpr int kUserBaseWaitMilliseconds = 10 * 60 * 1000;
+constexpr int kDailyEventWaitMilliseconds = 10 * 60 * 1000;
+
+constexpr std::string_view kPackMarkFile = "userpack.flg";
+constexpr char kPackMarkMagic[8] = {'T', 'V', 'K', 'P', 'A', 'C', 'K', '1'};
+
+struct PackMarkRecord {
+  char magic[8];
+  uint8_t present;
+  uint8_t reserved[7];
+  uint64_t backupBytes[4];
+  uint32_t crc;  // of everything before it
+} __attribute__((packed));
+static_assert(sizeof(PackMarkRecord) == 52);
+
+struct BaseFile {
+  std::string_view name;
+  std::string_view backupName;
+  uint32_t recordSize;
+};
+constexpr BaseFile kBaseFiles[4] = {
+    {kUsersFile, "users.bak", kUserRecordSize},
+    {kUsersXiFile, "usersxi.bak", kUserXiRecordSize},
+    {kLastReadFile, "lastread.bak", kLastReadRecordSize},
+    {kActivityFile, "30_days.bak", kActivityRecordSize},
+};
+
+// The lock file is users.bbs itself; a board without one has nothing to guard.
+bool OpenLockFile(DosFile& lock) {
+  if (!FileExists(UserBasePath(kUsersFile))) return false;
+  return !OpenUserBaseFile(lock, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting);
+}
+
+bool ReadPackMark(PackMark& mark) {
+  DosFile file;
+  if (OpenUserBaseFile(file, kPackMarkFile, 1, os::kModeDenyNone, kOpenExisting)) return false;
+  PackMarkRecord record{};
+  size_t got = ReadBytes(file, &record, sizeof record);
+  CloseFile(file);
+  // A mark cut short was never finished: the rewrite had not begun.
+  if (got != sizeof record || std::memcmp(record.magic, kPackMarkMagic, sizeof record.magic) != 0 ||
+      Crc32Block(&record, offsetof(PackMarkRecord, crc)) != record.crc)
+    return false;
+  mark.present = record.present;
+  std::memcpy(mark.backupBytes, record.backupBytes, sizeof mark.backupBytes);
+  return true;
+}
+
+bool BackupIsWhole(const BaseFile& base, uint64_t bytes) {
+  DosFile backup;
+  if (OpenUserBaseFile(backup, base.backupName, 1, os::kModeDenyNone, kOpenExisting)) return false;
+  bool whole = FileSizeBytes(backup) == bytes;
+  CloseFile(backup);
+  if (!whole)
+    WriteLine("  ! "_cp.str() + UserBasePath(base.backupName) + " unvollständig - nicht wiederhergestellt"_cp.str());
+  return whole;
+}
+
+// In place: RemoteAccess may hold the file open.
+void CopyBackBackup(const BaseFile& base, std::vector<uint8_t>& block) {
+  DosFile backup, target;
+  if (OpenUserBaseFile(backup, base.backupName, 1, os::kModeDenyNone, kOpenExisting)) return;
+  if (OpenUserBaseFile(target, base.name, 1, os::kModeDenyNone, kOpenOrCreate)) {
+    CloseFile(backup);
+    return;
+  }
+  SeekBytes(backup, 0);
+  SeekBytes(target, 0);
+  while (size_t got = ReadBytes(backup, block.data(), block.size())) WriteBytes(target, block.data(), got);
+  TruncateFile(target);
+  FlushFile(target);
+  CloseFile(target);
+  CloseFile(backup);
+}
+
+void FlushUserIndex() {
+  DosFile index;
+  if (OpenUserBaseFile(index, kUsersIndexFile, 1, os::kModeDenyNone, kOpenExisting)) return;
+  FlushFile(index);
+  CloseFile(index);
+}
+
+// A mark on the board means a pack stopped half way: the backups are the user base.
+bool FinishInterruptedPack() {
+  if (!PackMarkExists()) return true;
+  WriteLine("  ! Abgebrochene Sortierung der Userbase gefunden"_cp);
+  if (!RestoreFromPackBackups()) return false;
+  WriteLine("  ∙ Userbase aus den Sicherungen wiederhergestellt"_cp);
+  return true;
+}
+
+}  // namespace
+
+bool PackMarkExists() { return FileExists(UserBasePath(kPackMarkFile)); }
+
+void WritePackMark(const PackMark& mark) {
+  PackMarkRecord record{};
+  std::memcpy(record.magic, kPackMarkMagic, sizeof record.magic);
+  record.present = mark.present;
+  std::memcpy(record.backupBytes, mark.backupBytes, sizeof record.backupBytes);
+  record.crc = Crc32Block(&record, offsetof(PackMarkRecord, crc));
+  DosFile file;
+  if (OpenUserBaseFile(file, kPackMarkFile, 1, os::kModeCompatibility, kCreateOrTruncate)) Halt(os::kWriteError);
+  WriteBytes(file, &record, sizeof record);
+  FlushFile(file);
+  CloseFile(file);
+  // The backups' names and the mark's must be on disk before the first rewrite.
+  if (os::Current().SyncDirectoryOf(UserBasePath(kPackMarkFile)) != 0) Halt(os::kWriteError);
+}
+
+void RemovePackMark() {
+  int code = DeleteFile(UserBasePath(kPackMarkFile));
+  if (code != 0 && code != os::kFileNotFound) Halt(os::kWriteError);
+  os::Current().SyncDirectoryOf(UserBasePath(kPackMarkFile));
+}
+
+bool RestoreFromPackBackups() {
+  PackMark mark;
+  if (!ReadPackMark(mark)) {
+    RemovePackMark();
+    return true;
+  }
+  for (int n = 0; n < 4; ++n)
+    if ((mark.present & (1 << n)) && !BackupIsWhole(kBaseFiles[n], mark.backupBytes[n])) return false;
+  std::vector<uint8_t> block(1024 * 1024);
+  for (int n = 0; n < 4; ++n)
+    if (mark.present & (1 << n)) CopyBackBackup(kBaseFiles[n], block);
+  RebuildUserIndex();
+  FlushUserIndex();
+  RemovePackMark();
+  return true;
+}
+
+bool LockDailyEvent(DosFile& lock) {
+  if (!OpenLockFile(lock)) return true;
+  int code = WaitForLock(lock, kDailyEventLockOffset, os::kLockExclusive, 0);
+  if (code == os::kLockViolation) {
+    WriteLine("  ∙ Das Tagesevent läuft auf einer anderen Line - warte"_cp);
+    code = WaitForLock(lock, kDailyEventLockOffset, os::kLockExclusive, kDailyEventWaitMilliseconds);
+  }
+  if (code == 0) return true;
+  WriteLine("  ! Das Tagesevent einer anderen Line läuft noch - hier nicht ausgeführt"_cp);
+  CloseFile(lock);
+  return false;
+}
+
+bool LockUserBase(DosFile& lock, bool exclusive) {
+  if (!OpenLockFile(lock)) return true;
+  // Always alone first: whoever comes first after an interrupted pack repairs it.
+  int code = WaitForLock(lock, kUserBaseLockOffset, os::kLockExclusive, kUserBaseWaitMilliseconds);
+  if (code == 0 && FinishInterruptedPack()) {
+    if (exclusive) return true;
+    code = os::Current().LockRange(lock.handle, kUserBaseLockOffset, 1, os::kLockShared);
+    if (code == 0) return true;
+  }
+  WriteLine(code == 0 ? "  ! Userbase nicht wiederhergestellt - bleibt unverändert"_cp.str()
+                      : "  ! Userbase ist von einem anderen Programm gesperrt - nicht geändert"_cp.str());
+  CloseFile(lock);
+  return false;
+}
+
+void ReleaseLock(DosFile& lock) { CloseFile(lock); }
