@@ -78,6 +78,63 @@ TEST(SetupConfig, SaveKeepsALongerFileAndReportsAMissingOne) {
             std::string::npos);
 }
 
+// Another node's run saved between this run's load and its save: what it did
+// today stays done, what it did on another day does not count.
+TEST(SetupConfig, SaveKeepsTheOnceADayWorkOfOtherRunsOfToday) {
+  struct Case {
+    const char* what;
+    int storedDay;      // day of December the other run saved on
+    uint8_t stored;     // its flags
+    uint8_t stored30;   // its ActivityDays
+    uint8_t ours;       // this run's flags before the save
+    uint8_t expected;
+    uint8_t expected30;
+  } cases[] = {
+      {"other node sent the greetings", 22, kDayBirthdays | kDayNewUsers, 5, kDayLastCallers,
+       kDayBirthdays | kDayNewUsers | kDayLastCallers, 4},
+      {"other node booked the day", 22, kDayActivity, 5, 0, kDayActivity, 5},
+      {"both booked it: ours counts", 22, kDayActivity, 9, kDayActivity, kDayActivity, 4},
+      {"yesterday's flags are not today's", 21, kDayBirthdays | kDayActivity, 5, 0, 0, 4},
+  };
+  for (const Case& c : cases) {
+    ScopedFakeOs fake;
+    ProgramBasePath = fake->Host("TAVIK/TAVIK!RA.");
+    WriteHostBytes(fake->Host("TAVIK/TAVIK!RA.cf1"), "");
+    fake->SetClock(2026, 12, c.storedDay, 3, 0, 0);
+    Config.DayFlags = c.stored;
+    Config.ActivityDays = c.stored30;
+    SaveSetupConfig();
+
+    fake->SetClock(2026, 12, 22, 4, 0, 0);
+    BeginDayFlags();
+    Config.DayFlags = c.ours;
+    Config.ActivityDays = 4;
+    SaveSetupConfig();
+    EXPECT_EQ(Config.DayFlags, c.expected) << c.what;
+    EXPECT_EQ(Config.ActivityDays, c.expected30) << c.what;
+    SetupConfig stored{};
+    std::string bytes = ReadHostBytes(fake->Host("TAVIK/TAVIK!RA.cf1"));
+    std::memcpy(&stored, bytes.data(), sizeof stored);
+    EXPECT_EQ(stored.DayFlags, c.expected) << c.what;
+  }
+}
+
+// A run that began before midnight and stores after it: its flags were
+// yesterday's, today starts without them; a step done today is kept.
+TEST(SetupConfig, FlagsOfTheDayBeforeGoWhenARunCrossesMidnight) {
+  ScopedFakeOs fake;
+  ProgramBasePath = fake->Host("TAVIK/TAVIK!RA.");
+  WriteHostBytes(fake->Host("TAVIK/TAVIK!RA.cf1"), "");
+  fake->SetClock(2026, 12, 21, 23, 59, 0);
+  BeginDayFlags();
+  Config.DayFlags = kDayBirthdays;
+  fake->SetClock(2026, 12, 22, 0, 1, 0);
+  MarkDayDone(kDayNewUsers);
+  EXPECT_EQ(Config.DayFlags, kDayNewUsers);
+  RefreshDayFlags();
+  EXPECT_EQ(Config.DayFlags, kDayNewUsers);
+}
+
 TEST(ScreenLayoutDefaults, FrameMarkersPatternsAndBar) {
   ScopedFakeOs fake;
   ScreenLayoutDefaults();

@@ -411,8 +411,8 @@ TEST_F(PackTest, PackAndUpdateMemoryStaysBoundedWhateverTheBaseSize) {
   EXPECT_EQ(updatePeak[1], updatePeak[0]);
 }
 
-// A full disk at any write of the pack ends the program with 101; for every
-// file either the file itself or its backup still holds the former contents.
+// A full disk at any write of the pack ends the program with 101, and on the
+// way out every file is put back as it was: nothing stays half rewritten.
 TEST_F(PackTest, FullDiskAtAnyWriteLeavesTheFormerBaseRecoverable) {
   GTEST_FLAG_SET(death_test_style, "fast");
   const char* files[] = {"users", "usersxi", "lastread", "30_days"};
@@ -437,17 +437,21 @@ TEST_F(PackTest, FullDiskAtAnyWriteLeavesTheFormerBaseRecoverable) {
           return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 101);
         },
         "");
+    bool failed = Users().size() == 4;
     for (const char* f : files) {
       std::string name = f;
       bool kept = Bytes(name + ".bbs") == former[name];
       bool backedUp = Exists(name + ".bak") && Bytes(name + ".bak") == former[name];
       EXPECT_TRUE(kept || backedUp) << name << " after a failure at write " << n;
+      if (failed) EXPECT_TRUE(kept) << name << " after a failure at write " << n;
     }
+    EXPECT_FALSE(Exists("userpack.flg")) << n;
   }
   EXPECT_TRUE(sawFailure);
 }
 
-// The write after the four backups is the first into users.bbs.
+// The writes after the four backups are the mark and then the first into
+// users.bbs: failing there, users.bbs is put back from its backup.
 TEST_F(PackTest, FullDiskWhileRewritingExitsWithWriteErrorAndBackupsAreWhole) {
   GTEST_FLAG_SET(death_test_style, "fast");
   WriteUsers({User("C"), Deleted(User("D")), User("A"), User("B")});
@@ -457,12 +461,13 @@ TEST_F(PackTest, FullDiskWhileRewritingExitsWithWriteErrorAndBackupsAreWhole) {
   std::string formerUsers = Bytes("users.bbs");
   EXPECT_EXIT(
       {
-        fake->FailWriteAfter(5);
+        fake->FailWriteAfter(6);
         SortAndPackUserBase();
         std::exit(0);
       },
       ::testing::ExitedWithCode(101), "");
   EXPECT_EQ(Bytes("users.bak"), formerUsers);
+  EXPECT_EQ(Bytes("users.bbs"), formerUsers);
   EXPECT_EQ(Bytes("usersxi.bak"), std::string(200, 'x') + std::string(200, 'y') + std::string(200, 'z') + std::string(200, '{'));
   EXPECT_EQ(Bytes("lastread.bak").size(), 1600u);
   EXPECT_EQ(Bytes("30_days.bak").size(), 2048u);

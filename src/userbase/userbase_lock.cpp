@@ -107,6 +107,8 @@ bool FinishInterruptedPack() {
   return true;
 }
 
+void RemoveUnfinishedMark(void*) { DeleteFile(UserBasePath(kPackMarkFile)); }
+
 }  // namespace
 
 bool PackMarkExists() { return FileExists(UserBasePath(kPackMarkFile)); }
@@ -117,6 +119,8 @@ void WritePackMark(const PackMark& mark) {
   record.present = mark.present;
   std::memcpy(record.backupBytes, mark.backupBytes, sizeof record.backupBytes);
   record.crc = Crc32Block(&record, offsetof(PackMarkRecord, crc));
+  // A mark that failed half way means nothing; it does not stay behind.
+  AddExitUndo(&RemoveUnfinishedMark, nullptr);
   DosFile file;
   if (OpenUserBaseFile(file, kPackMarkFile, 1, os::kModeCompatibility, kCreateOrTruncate)) Halt(os::kWriteError);
   WriteBytes(file, &record, sizeof record);
@@ -124,6 +128,7 @@ void WritePackMark(const PackMark& mark) {
   CloseFile(file);
   // The backups' names and the mark's must be on disk before the first rewrite.
   if (os::Current().SyncDirectoryOf(UserBasePath(kPackMarkFile)) != 0) Halt(os::kWriteError);
+  RemoveExitUndo(&RemoveUnfinishedMark, nullptr);
 }
 
 void RemovePackMark() {
@@ -164,13 +169,20 @@ bool LockDailyEvent(DosFile& lock) {
 
 bool LockUserBase(DosFile& lock, bool exclusive) {
   if (!OpenLockFile(lock)) return true;
-  // Always alone first: whoever comes first after an interrupted pack repairs it.
-  int code = WaitForLock(lock, kUserBaseLockOffset, os::kLockExclusive, kUserBaseWaitMilliseconds);
-  if (code == 0 && FinishInterruptedPack()) {
-    if (exclusive) return true;
-    code = os::Current().LockRange(lock.handle, kUserBaseLockOffset, 1, os::kLockShared);
-    if (code == 0) return true;
+  os::LockKind kind = exclusive ? os::kLockExclusive : os::kLockShared;
+  int code = WaitForLock(lock, kUserBaseLockOffset, kind, kUserBaseWaitMilliseconds);
+  bool repaired = true;
+  if (code == 0 && PackMarkExists()) {
+    // Repairs are made alone; whoever is first does it, the others find it
+    // done. Two sharers waiting to be alone would wait for each other.
+    if (!exclusive) {
+      Unlock(lock, kUserBaseLockOffset);
+      code = WaitForLock(lock, kUserBaseLockOffset, os::kLockExclusive, kUserBaseWaitMilliseconds);
+    }
+    if (code == 0) repaired = FinishInterruptedPack();
+    if (code == 0 && repaired && !exclusive) code = WaitForLock(lock, kUserBaseLockOffset, kind, 0);
   }
+  if (code == 0 && repaired) return true;
   WriteLine(code == 0 ? "  ! Userbase nicht wiederhergestellt - bleibt unverändert"_cp.str()
                       : "  ! Userbase ist von einem anderen Programm gesperrt - nicht geändert"_cp.str());
   CloseFile(lock);
