@@ -13,6 +13,7 @@
 #include "core/tasks.h"
 #include "display/display_files.h"
 #include "userbase/user_record.h"
+#include "userbase/userbase_lock.h"
 
 namespace {
 
@@ -232,10 +233,16 @@ void BuildUserStatistics() {
   // Whatever an earlier task left in WorkBuffer is no name index of this user base.
   ForgetNameIndex();
   if (WorkBuffer == nullptr) return;
-  DosFile users, activity, layouts;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return;
+  // Shared: a pack on another node would show in the lists as users twice or not at all.
+  DosFile users, activity, layouts, lock;
+  if (!LockUserBase(lock, false)) return;
+  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+    ReleaseLock(lock);
+    return;
+  }
   if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
     CloseFile(users);
+    ReleaseLock(lock);
     return;
   }
   if (FileSizeBytes(activity) == 0) Config.ActivityDays = 0;
@@ -251,4 +258,5 @@ void BuildUserStatistics() {
   }
   CloseFile(activity);
   CloseFile(users);
+  ReleaseLock(lock);
 }
