@@ -8,6 +8,7 @@
 #include "core/ra_config.h"
 #include "core/state.h"
 #include "platform/os.h"
+#include "userbase/userbase_lock.h"
 
 UserRecord CurrentUser;
 
@@ -111,6 +112,9 @@ void AppendZeroRecord(DosFile& file) {
 }  // namespace
 
 int32_t AppendUser(UserRecord& user) {
+  // Alone: two appends at once would both take the same new record number.
+  DosFile lock;
+  if (!LockUserBase(lock, true)) return -1;
   DosFile users, xi, lastRead, index;
   bool failed = OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
                 OpenUserBaseFile(xi, kUsersXiFile, kUserXiRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
@@ -130,10 +134,13 @@ int32_t AppendUser(UserRecord& user) {
   CloseFile(lastRead);
   CloseFile(xi);
   CloseFile(users);
+  ReleaseLock(lock);
   return n;
 }
 
 bool UpdateUser(uint32_t n, const UserRecord& user) {
+  DosFile lock;
+  if (!LockUserBase(lock, false)) return false;
   DosFile users, index;
   bool failed = OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting) ||
                 OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
@@ -143,6 +150,7 @@ bool UpdateUser(uint32_t n, const UserRecord& user) {
   }
   CloseFile(index);
   CloseFile(users);
+  ReleaseLock(lock);
   return !failed;
 }
 
