@@ -12,6 +12,7 @@
 
 #include "callers/call_record.h"
 #include "callers/usage_graph.h"
+#include "caller_log_text.h"
 #include "e2e_support.h"
 #include "support/message_base_check.h"
 #include "statistics/layout.h"
@@ -19,23 +20,9 @@
 
 namespace {
 
-std::string Two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-std::string Clock(int seconds) {
-  return Two(seconds / 3600) + ":" + Two(seconds / 60 % 60) + ":" + Two(seconds % 60);
-}
-
-// Names of callers the sample's user base knows.
-std::vector<std::string> KnownNames(const e2e::SampleBbs& bbs, size_t count) {
-  std::vector<std::string> names;
-  for (const UserRecord& user : basecheck::Records<UserRecord>(e2e::ReadFile(bbs.Path("RA/MSGBASE/users.bbs")))) {
-    std::string name = user.name.str();
-    if (IsDeletedUser(user) || name == "Michael Brandt" || name.find(' ') == std::string::npos) continue;
-    names.push_back(name);
-    if (names.size() == count) break;
-  }
-  return names;
-}
+using e2e::Clock;
+using e2e::KnownNames;
+using e2e::Two;
 
 std::string DateLine(int day, const char* month, int line) {
   return "----------  Tue " + Two(day) + " " + month + " 26, test (line #" + std::to_string(line) + ")\r\n";

@@ -236,4 +236,64 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"Graph", "-G", {}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
+// The event's pack stopped dead (SIGKILL) just before each of its changes to
+// a file in turn, until a run gets through: whatever instant it stopped at,
+// the next ordinary event leaves every kept user once, each with its own
+// side-file records and index entry.
+TEST(StopPoints, APackStoppedBeforeAnyChangeIsMadeWholeByTheNextEvent) {
+  e2e::SampleBbs pristine("--users 300 --areas 3 --files 8 --calls 60 --days 2");
+  ASSERT_TRUE(pristine.generated) << pristine.generatorOutput;
+  e2e::ChangeConfig(pristine, [](SetupConfig& c) {
+    for (int bit : kEventOptions) e2e::SetOption(c, bit, false);
+    e2e::SetOption(c, kOptEventSort, true);
+  });
+  const std::set<std::string> kept = e2e::StampUserBase(pristine.Path("RA/MSGBASE"), 50);
+  ASSERT_FALSE(kept.empty()) << "two users of the sample share a name";
+  char name[] = "/tmp/tvspXXXXXX";
+  const std::string work = mkdtemp(name);
+
+  struct Outcome {
+    std::string fault;
+    e2e::RunResult stopped, next;
+    std::string problems;
+  };
+  auto attempt = [&](int at, int slot) {
+    Outcome o;
+    o.fault = "stop=" + std::to_string(at);
+    std::string dir = work + "/" + std::to_string(slot);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    fs::copy(pristine.root, dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    o.stopped =
+        e2e::RunCommand(dir + "/TAVIK", "./tavik!ra -E", {{"TAVIKRA_DRIVE_C", dir}, {"TAVIKRA_FAULTS", o.fault}});
+    o.next = e2e::RunCommand(dir + "/TAVIK", "./tavik!ra -E", {{"TAVIKRA_DRIVE_C", dir}});
+    o.problems = e2e::UserBaseProblems(dir + "/RA/MSGBASE", kept);
+    return o;
+  };
+  const int parallel = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 2, 8);
+  int n = 1, failures = 0;
+  bool through = false;
+  while (!through && failures < 3 && n < 5000) {
+    std::vector<std::future<Outcome>> batch;
+    for (int slot = 0; slot < parallel; ++slot)
+      batch.push_back(std::async(std::launch::async, attempt, n + slot, slot));
+    for (auto& pending : batch) {
+      Outcome o = pending.get();
+      if (through) continue;
+      through = o.stopped.exitCode == 0;
+      if (!through) EXPECT_EQ(o.stopped.exitCode, 128 + 9) << o.fault << " did not stop the run\n" << o.stopped.output;
+      EXPECT_EQ(o.next.exitCode, 0) << o.fault << ", then an ordinary event:\n" << o.next.output;
+      EXPECT_EQ(o.problems, "") << o.fault << ", then an ordinary event:\n" << o.next.output;
+      if (!o.problems.empty() || o.next.exitCode != 0 || (!through && o.stopped.exitCode != 128 + 9)) ++failures;
+      if (!through) ++n;
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(work, ignored);
+  ASSERT_TRUE(through) << "stopped after repeated failures, or the run never got through";
+  // Backups, the rewrite of four files, the index and the mark: many changes.
+  EXPECT_GT(n, 10) << "the pack made hardly any change";
+  std::printf("Pack: stops before changes 1 to %d\n", n - 1);
+}
+
 }  // namespace

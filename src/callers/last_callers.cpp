@@ -19,6 +19,13 @@ namespace {
 
 // A byte far beyond any day file: its lock stands for "appending to ls0".
 constexpr uint32_t kAppendLockOffset = 0x7FFFFFF0u;
+// A byte of lsb beyond 4 GiB, where neither a DOS program's locks nor the
+// append lock can be: held while ls0 is opened by name, made or moved. lsb,
+// because it is never renamed: a lock on ls0 would go with the file to ls1.
+constexpr uint64_t kDayFilesLockOffset = uint64_t{1} << 40;
+// A rotation moves three names and copies one day; a holder that keeps the
+// lock longer is stuck, and this run leaves the day files to a later one.
+constexpr int kDayFilesWaitMilliseconds = 30000;
 constexpr size_t kPendingCalls = 128;
 
 // The call file is read below the last-callers page in WorkBuffer.
@@ -28,6 +35,30 @@ constexpr size_t kCallBlockBytes =
 bool OpenDayFile(DosFile& file, char letter) {
   return !OpenFileChecked(file, DayFileName(letter), kCallRecordSize, os::kModeDenyNone,
                           kOpenOrCreate);
+}
+
+// True when held (the lock goes with lsb's handle); false after a report.
+bool LockDayFiles(DosFile& lsb) {
+  if (!OpenDayFile(lsb, 'b')) return false;
+  int code = WaitForLock(lsb, kDayFilesLockOffset, os::kLockExclusive, kDayFilesWaitMilliseconds);
+  if (code == 0) return true;
+  if (code == os::kLockViolation)
+    WriteLine("  ! Lastcaller-Tagesdateien von einer anderen Line gesperrt - nicht geändert"_cp);
+  else
+    ReportFileError(lsb.name, code);
+  CloseFile(lsb);
+  return false;
+}
+
+// Under the lock, so that no line looks for ls0 in the moment another has
+// moved it to ls1: making it anew there would truncate the new ls0 that the
+// other line makes just then.
+bool OpenTodaysFile(DosFile& ls0) {
+  DosFile lock;
+  if (!LockDayFiles(lock)) return false;
+  bool opened = OpenDayFile(ls0, '0');
+  CloseFile(lock);
+  return opened;
 }
 
 // ---------------------------------------------------------------------------
@@ -136,21 +167,47 @@ bool ReportIfFailed(const std::string& name, int code) {
   return code != 0;
 }
 
-// A new day: lsb keeps the busier of itself and ls0, then ls0 -> ls1 -> ls2.
-// False when a file could not be moved; what was not moved yet stays.
-bool RotateDayFiles(DosFile& ls0) {
-  DosFile lsb;
-  if (!OpenDayFile(lsb, 'b')) return false;
+bool IsFromToday(const CallRecord& call, const DateRec& today) {
+  return call.LogoffDay == today.day && call.LogoffMonth == today.month;
+}
+
+// The day is over when the newest record of any line is older than today: a
+// line without calls yesterday must not add today's calls to yesterday's file.
+bool DayIsOver(DosFile& ls0, const DateRec& today, CallRecord& newest) {
+  uint32_t records = FileSizeRecords(ls0);
+  if (records == 0) return false;
+  SeekRecord(ls0, records - 1);
+  ReadRecord(ls0, &newest);
+  return !IsFromToday(newest, today);
+}
+
+// lsb keeps the busier of itself and ls0, then ls0 -> ls1 -> ls2. False when
+// a file could not be moved; what was not moved yet stays.
+bool MoveDayFiles(DosFile& ls0, DosFile& lsb) {
   if (FileSizeRecords(ls0) > FileSizeRecords(lsb)) CopyDayFile(ls0, lsb);
-  CloseFile(lsb);
   CloseFile(ls0);
   std::string ls0Name = DayFileName('0'), ls1Name = DayFileName('1'), ls2Name = DayFileName('2');
   if (FileExists(ls2Name) && ReportIfFailed(ls2Name, DeleteFile(ls2Name))) return false;
   if (FileExists(ls1Name) && ReportIfFailed(ls1Name, RenameFile(ls1Name, ls2Name))) return false;
   if (ReportIfFailed(ls0Name, RenameFile(ls0Name, ls1Name))) return false;
-  // Another line may have made the new ls0 already; its calls stay.
+  // A line starting meanwhile may have made the new ls0 already; its calls stay.
   if (!OpenDayFile(ls0, '0')) Halt(40);
   return true;
+}
+
+// A new day, for every line at once: the first line to take the lock moves
+// the files, the others find that done. ls0 is opened anew under the lock;
+// after another line's rotation the old handle is yesterday's file, now ls1.
+// False when the task cannot go on; the day files stay as they are.
+bool RotateDayFiles(DosFile& ls0, const DateRec& today) {
+  DosFile lsb;
+  if (!LockDayFiles(lsb)) return false;
+  CloseFile(ls0);
+  if (!OpenDayFile(ls0, '0')) Halt(40);
+  CallRecord newest;
+  bool done = !DayIsOver(ls0, today, newest) || MoveDayFiles(ls0, lsb);
+  CloseFile(lsb);  // and with it the lock
+  return done;
 }
 
 struct LogSources {
@@ -168,17 +225,13 @@ void CloseLogSources(LogSources& files) {
 // the day files as they were.
 bool OpenLogSources(LogSources& files) {
   if (OpenFileChecked(files.log, LogFileName, 1, os::kModeDenyNone, kOpenExisting)) return false;
-  bool ok = OpenDayFile(files.ls0, '0') &&
+  bool ok = OpenTodaysFile(files.ls0) &&
             !OpenUserBaseFile(files.users, kUsersFile, kUserRecordSize, os::kModeDenyNone,
                               kOpenExisting) &&
             !OpenUserBaseFile(files.index, kUsersIndexFile, kUserIndexRecordSize,
                               os::kModeDenyNone, kOpenExisting);
   if (!ok) CloseLogSources(files);
   return ok;
-}
-
-bool IsFromToday(const CallRecord& call, const DateRec& today) {
-  return call.LogoffDay == today.day && call.LogoffMonth == today.month;
 }
 
 uint32_t LogoffKey(const CallRecord& call) {
@@ -196,14 +249,8 @@ struct ScanPlan {
 ScanPlan PlanScan(DosFile& ls0, const DateRec& today) {
   ScanPlan plan;
   plan.target = plan.firstEnd = LogTimeKey(today.month, today.day, 0, 0, 0);
-  uint32_t records = FileSizeRecords(ls0);
-  if (records == 0) return plan;
-  // The day is over when the newest record of any line is older than today:
-  // a line without calls yesterday must not add today's calls to yesterday's file.
   CallRecord newest, last;
-  SeekRecord(ls0, records - 1);
-  ReadRecord(ls0, &newest);
-  plan.rotate = !IsFromToday(newest, today);
+  plan.rotate = DayIsOver(ls0, today, newest);
   if (!FindLastCallOfLine(ls0, last)) return plan;
   // Go on after this line's last recorded call when it was of the day in ls0:
   // the calls since then that ended before midnight still belong to that day.
@@ -248,7 +295,7 @@ bool RecordNewCalls(LogSources& files, bool& newDay) {
     if (plan.rotate && IsFromToday(call, today)) {
       CallRecord first = call;
       FlushPendingCalls(files.ls0, pending);
-      if (!RotateDayFiles(files.ls0)) return false;
+      if (!RotateDayFiles(files.ls0, today)) return false;
       plan.rotate = false;
       newDay = true;
       pending.calls[0] = first;
@@ -257,7 +304,7 @@ bool RecordNewCalls(LogSources& files, bool& newDay) {
   }
   FlushPendingCalls(files.ls0, pending);
   if (plan.rotate) {
-    if (!RotateDayFiles(files.ls0)) return false;
+    if (!RotateDayFiles(files.ls0, today)) return false;
     newDay = true;
   }
   return true;

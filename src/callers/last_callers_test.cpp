@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "callers/callers_fixture.h"
 #include "core/cp437.h"
 #include "core/tasks.h"
@@ -272,6 +274,78 @@ TEST_F(LastCallersFromLogTest, AMissingFileChangesNothing) {
   BuildLastCallers();
   EXPECT_NE(fake->output.find("LOG1.TXT nicht gefunden"), std::string::npos);
   EXPECT_FALSE(ListExists('0'));
+}
+
+// The day files' lock of every line: one byte of lsb at 1 TiB.
+constexpr uint64_t kDayFilesLock = uint64_t{1} << 40;
+
+// Another line rotates the day files just before this one gets their lock for
+// its own rotation (the first time it takes it is to open ls0).
+class OtherLineRotatesFirst : public FakeOs {
+ public:
+  std::function<void()> rotate;
+  int locks = 0;
+  int LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) override {
+    if (offset == kDayFilesLock && kind == os::kLockExclusive && ++locks == 2) rotate();
+    return FakeOs::LockRange(handle, offset, length, kind);
+  }
+};
+
+TEST_F(LastCallersFromLogTest, ALineFindingTheDayFilesRotatedByAnotherKeepsYesterdayInLs1) {
+  CallRecord recorded = Call("Uwe Kahl"), otherLine = Call("Eva Lang"), otherToday = Call("Eva Lang");
+  recorded.LogoffDay = otherLine.LogoffDay = 21;
+  recorded.logoffTime.assign("22:00");
+  otherLine.line = otherToday.line = 2;
+  WriteDayFile('0', {recorded, otherLine});
+  WriteDayFile('1', {Call("Anna Berg")});
+  LogText log;
+  log.Date(21, "Dec").Call("21:30:00", "22:00:00", "Uwe Kahl").Call("23:00:00", "23:50:00", "Anna Berg");
+  log.Date(22, "Dec").Call("00:10:00", "00:20:00", "Uwe Kahl");
+  WriteLog(log.text);
+
+  OtherLineRotatesFirst other;
+  other.SetEnv("TAVIKRA_DRIVE_C", fake->root);
+  other.SetClock(2026, 12, 22, 0, 30);
+  other.rotate = [&] {
+    namespace fs = std::filesystem;
+    fs::rename(fake->Host("TAVIK/TAVIK!RA.ls1"), fake->Host("TAVIK/TAVIK!RA.ls2"));
+    fs::rename(fake->Host("TAVIK/TAVIK!RA.ls0"), fake->Host("TAVIK/TAVIK!RA.ls1"));
+    WriteDayFile('0', {otherToday});
+  };
+  os::Install(&other);
+  BuildLastCallers();
+  os::Install(&fake.fake);
+
+  EXPECT_EQ(other.locks, 2);
+  // The call that ended before midnight went to yesterday's file before the lock.
+  EXPECT_EQ(CallNames(ReadDayFile('1')), (std::vector<std::string>{"Uwe Kahl", "Eva Lang", "Anna Berg"}));
+  EXPECT_EQ(CallNames(ReadDayFile('0')), (std::vector<std::string>{"Eva Lang", "Uwe Kahl"}));
+  EXPECT_EQ(CallNames(ReadDayFile('2')), std::vector<std::string>{"Anna Berg"});
+  EXPECT_EQ(List('1'), Row("Uwe Kahl") + Row("Eva Lang", 2) + Row("Anna Berg"));
+  EXPECT_EQ(List('0'), Row("Eva Lang", 2) + Row("Uwe Kahl"));
+}
+
+TEST_F(LastCallersFromLogTest, ADayFilesLockThatIsNotLetGoLeavesThemForALaterRun) {
+  CallRecord yesterday = Call("Uwe Kahl");
+  yesterday.LogoffDay = 21;
+  WriteDayFile('0', {yesterday});
+  WriteLog(LogText().Date(22, "Dec").Call("00:10:00", "00:20:00", "Anna Berg").text);
+  fake->SetClock(2026, 12, 22, 0, 30);
+  int holder = 0;
+  ASSERT_EQ(fake->Open("C:\\TAVIK\\TAVIK!RA.lsb", os::kModeDenyNone, true, &holder), 0);
+  ASSERT_EQ(fake->LockRange(holder, kDayFilesLock, 1, os::kLockExclusive), 0);
+  BuildLastCallers();
+  EXPECT_NE(fake->output.find("Lastcaller-Tagesdateien von einer anderen Line gesperrt"), std::string::npos)
+      << fake->output;
+  EXPECT_GE(fake->sleptMilliseconds, 30000);
+  EXPECT_EQ(CallNames(ReadDayFile('0')), std::vector<std::string>{"Uwe Kahl"});
+  EXPECT_FALSE(HostFileExists(fake->Host("TAVIK/TAVIK!RA.ls1")));
+  EXPECT_FALSE(ListExists('0'));
+
+  fake->Close(holder);
+  BuildLastCallers();
+  EXPECT_EQ(CallNames(ReadDayFile('1')), std::vector<std::string>{"Uwe Kahl"});
+  EXPECT_EQ(CallNames(ReadDayFile('0')), std::vector<std::string>{"Anna Berg"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/file_access.h"
 #include "core/helpers.h"
 #include "core/program.h"
+#include "core/replace_file.h"
 #include "core/report.h"
 #include "core/state.h"
 #include "core/tasks.h"
@@ -43,10 +44,11 @@ bool OpenTimeLog(DosFile& file) {
   return !OpenFileChecked(file, name, sizeof(TimeLogRecord), os::kModeDenyNone, kOpenExisting);
 }
 
-void CreateGraphFile(DosFile& file, DisplaySink& sink, std::string_view extension) {
+// Shown to callers at any moment: replaced whole, never rewritten in place.
+void CreateGraphFile(ReplacementFile& file, DisplaySink& sink, std::string_view extension) {
   std::string name = AnsiDir + "graph" + WordToStr(LineNumber) + std::string(extension);
-  if (OpenFileChecked(file, name, 1, os::kModeCompatibility, kCreateOrTruncate)) Halt(101);
-  sink.file = &file;
+  if (OpenReplacement(file, name)) Halt(101);
+  sink.file = &file.file;
   sink.flushAbove = kGraphFlushAbove;
 }
 
@@ -133,13 +135,12 @@ void DrawUsageGraph() {
   CloseFile(source);
   UsageGraph graph = ComputeUsageGraph(timeLog, DaysSinceText(timeLog.startDate.view()));
 
-  DosFile ascii, ansi;
+  ReplacementFile ascii, ansi;
   GraphFiles files;
   CreateGraphFile(ascii, files.ascii, ".asc");
   CreateGraphFile(ansi, files.ansi, ".ans");
   WriteGraph(files, graph, timeLog);
   files.ascii.Flush();
   files.ansi.Flush();
-  CloseFile(ascii);
-  CloseFile(ansi);
+  if (CommitReplacement(ascii) || CommitReplacement(ansi)) Halt(101);
 }

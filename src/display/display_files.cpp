@@ -1,5 +1,6 @@
 #include "display/display_files.h"
 
+#include "core/replace_file.h"
 #include "core/setup_config.h"
 #include "core/state.h"
 
@@ -15,14 +16,15 @@ void WriteFormat(const DisplayDocument& document, const LayoutConfig& layout,
                  std::string_view extension, size_t flushAbove, Encoder encode) {
   if (IsEndOfDocument(document, 0)) return;
   std::string path = AnsiDir + layout.OutputName.str() + std::string(extension);
-  DosFile file;
-  if (OpenFileChecked(file, path, 1, os::kModeCompatibility, kCreateOrTruncate)) return;
+  // Callers may be shown the file at any moment: it is replaced whole.
+  ReplacementFile replacement;
+  if (OpenReplacement(replacement, path)) return;
   DisplaySink sink;
-  sink.file = &file;
+  sink.file = &replacement.file;
   sink.flushAbove = flushAbove;
   encode(document, layout, sink);
   sink.Flush();
-  CloseFile(file);
+  CommitReplacement(replacement);
 }
 
 }  // namespace

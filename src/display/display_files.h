@@ -13,8 +13,8 @@
 // Avatar, RIP. An empty page writes nothing.
 void WriteDisplayFiles(const DisplayDocument& document, const LayoutConfig& layout);
 
-// AnsiDir + OutputName + extension, created or truncated; a file that cannot
-// be created is reported and skipped.
+// AnsiDir + OutputName + extension, replaced whole (core/replace_file.h); a
+// file that cannot be replaced is reported and skipped, the former one stays.
 void WriteAsciiFile(const DisplayDocument& document, const LayoutConfig& layout);
 void WriteAnsiFile(const DisplayDocument& document, const LayoutConfig& layout);
 void WriteAvatarFile(const DisplayDocument& document, const LayoutConfig& layout);

@@ -238,4 +238,21 @@ TEST(WriteDisplayFiles, FormatsByOptionIntoTheDisplayDirectory) {
     EXPECT_FALSE(HostFileExists(page.fake->Host(std::string("DISPLAY/") + name))) << name;
 }
 
+TEST(WriteDisplayFiles, AFailedWriteLeavesTheFormerFileAndNoTemporaryOne) {
+  Page page;
+  BatchMode = true;
+  std::string dir = page.fake->Host("DISPLAY");
+  std::filesystem::create_directories(dir);
+  AnsiDir = "C:\\DISPLAY\\";
+  page.layout.OutputName = "BESTE";
+  page.Row("Anna Berg", 0x0E);
+  std::string former = "\x1b[0mthe former list\r\n";
+  WriteHostBytes(dir + "/BESTE.ans", former);
+  page.fake->FailWriteAfter(1);
+  EXPECT_EXIT(WriteAnsiFile(page.document, page.layout), ::testing::ExitedWithCode(101), "");
+  EXPECT_EQ(ReadHostBytes(dir + "/BESTE.ans"), former);
+  auto entries = std::filesystem::directory_iterator(dir);
+  EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 1);
+}
+
 }  // namespace

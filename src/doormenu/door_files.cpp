@@ -69,6 +69,48 @@ bool OpenShared(DoorFile& file, std::string_view name, uint32_t recordSize, int 
   return true;
 }
 
+bool CreateReplacement(Replacement& replacement, std::string_view target) {
+  std::string cut(target.substr(0, 79));
+  os::Os& sys = os::Current();
+  replacement.temporaryPath.clear();
+  int handle = 0;
+  // A directory of that name would only turn the rename down at the end.
+  os::DirEntry entry;
+  int code = sys.Find(cut, &entry) && entry.isDirectory
+                 ? static_cast<int>(os::kAccessDenied)
+                 : sys.CreateTemporary(cut, &handle, &replacement.temporaryPath);
+  if (code != os::kOk) {
+    ReportFileErrorEnglish(cut, code, 0);
+    return false;
+  }
+  replacement.file.handle = handle;
+  replacement.file.recordSize = 1;
+  replacement.file.name = cut;
+  return true;
+}
+
+int CommitReplacement(Replacement& replacement) {
+  os::Os& sys = os::Current();
+  int handle = replacement.file.handle;
+  replacement.file.handle = 0;
+  if (sys.Close(handle) != os::kOk) {
+    DropReplacement(replacement);
+    return os::kWriteError;
+  }
+  if (int code = sys.Replace(replacement.temporaryPath, replacement.file.name)) {
+    DropReplacement(replacement);
+    return code;
+  }
+  replacement.temporaryPath.clear();
+  return sys.SyncDirectoryOf(replacement.file.name) == os::kOk ? os::kOk : os::kWriteError;
+}
+
+void DropReplacement(Replacement& replacement) {
+  CloseFile(replacement.file);
+  if (!replacement.temporaryPath.empty()) os::Current().Delete(replacement.temporaryPath);
+  replacement.temporaryPath.clear();
+}
+
 void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
   if (code == 0) return;
   std::string text = ErrorText(name, code);

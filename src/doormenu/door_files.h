@@ -31,6 +31,23 @@ void ReportFileErrorEnglish(std::string_view name, int code, int exitCode);
 // units × 480 scan lines of the video adapter.
 void BeepPause(int units);
 
+// A file the door may read at any moment, made beside its target and put in
+// its place whole: the door sees the former file or the new one, and a failed
+// write leaves the former one.
+struct Replacement {
+  DoorFile file;              // the new content; file.name is the target's
+  std::string temporaryPath;  // empty while there is no temporary file
+};
+
+// True when the temporary file is OPEN; a failure has been reported for the
+// target's name.
+bool CreateReplacement(Replacement& replacement, std::string_view target);
+// Puts the written and flushed file in the target's place. 0 or the DOS
+// error; on an error the target stays as it was.
+int CommitReplacement(Replacement& replacement);
+// Removes the temporary file; the target stays as it was.
+void DropReplacement(Replacement& replacement);
+
 // Reads up to one record; `got` tells how many bytes arrived. 0 or the DOS error.
 int ReadRecordBytes(DoorFile& file, void* buffer, size_t* got);
 // Writes all bytes and flushes them to disk. 0 or the DOS error.

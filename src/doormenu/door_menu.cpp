@@ -176,10 +176,9 @@ void WriteClosingLines() {
   WriteScreenLine("Der Pfad in den \"ANSI=\" Einträgen muß noch eingestellt werden"_cp);
 }
 
-// A control file the door cannot trust is not left behind.
-int DropControlFile(DoorFile& out, std::string_view failedName, int code) {
-  CloseFile(out);
-  os::Current().Delete(out.name);
+// A control file the door cannot trust does not replace the former one.
+int DropControlFile(Replacement& out, std::string_view failedName, int code) {
+  DropReplacement(out);
   ReportFileErrorEnglish(failedName, code, 0);
   return code;
 }
@@ -242,8 +241,8 @@ int RunDoorMenu(std::string_view directory, const std::vector<std::string>& argu
   LayoutReader reader;
   if (!OpenShared(reader.file, dir + std::string(kLayoutName), kLayoutRecordSize, kOpenExisting))
     return 1;
-  DoorFile out;
-  if (!OpenShared(out, dir + std::string(kControlName), 1, kCreateOrTruncate)) {
+  Replacement out;
+  if (!CreateReplacement(out, dir + std::string(kControlName))) {
     CloseFile(reader.file);
     return 1;
   }
@@ -251,8 +250,11 @@ int RunDoorMenu(std::string_view directory, const std::vector<std::string>& argu
   bool hasCallers = BuildDoorControl(text, reader, paths, suffix);
   CloseFile(reader.file);
   if (reader.error != 0) return DropControlFile(out, reader.file.name, reader.error);
-  if (int code = WriteAllBytes(out, text)) return DropControlFile(out, out.name, code);
-  CloseFile(out);
+  if (int code = WriteAllBytes(out.file, text)) return DropControlFile(out, out.file.name, code);
+  if (int code = CommitReplacement(out)) {
+    ReportFileErrorEnglish(out.file.name, code, 0);
+    return code;
+  }
   if (!hasCallers)
     WriteScreenLine("Kein Lastcaller-Layout in tavik!ra.cf2: STATS_S ohne Lastcaller-Listen");
   WriteClosingLines();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include "core/cp437.h"
 #include "doormenu/generator_fixture.h"
@@ -95,7 +96,7 @@ TEST_F(DoorMenuTest, WritesTheWholeControlFileForASmallConfiguration) {
             "Das Menü befindet sich in doorstat.ctl\n"
             "Der Pfad in den \"ANSI=\" Einträgen muß noch eingestellt werden\n");
   // Both configuration files are opened deny-none read/write, as the door's own tools do.
-  ASSERT_EQ(fake->openModes.size(), 3u);
+  ASSERT_EQ(fake->openModes.size(), 2u);
   for (uint8_t mode : fake->openModes) EXPECT_EQ(mode, 66);
 }
 
@@ -212,17 +213,16 @@ TEST_F(DoorMenuTest, FilesAreFoundWhateverTheirCase) {
   EXPECT_NE(ReadControl(fake.fake).find("#C:\\RA\\TXT\\B 1 RND"), std::string::npos);
 }
 
-TEST(DoorMenuFailures, InputOutputErrorsLeaveNoHalfWrittenControlFile) {
+TEST(DoorMenuFailures, InputOutputErrorsLeaveTheFormerControlFile) {
   struct Case {
     bool write;
     int failAfter;
     int exitCode;
     const char* report;
-    bool olderFileKept;  // the control file was not opened yet
   } cases[] = {
-      {true, 1, 101, "! ERROR 101 : WRITING C:\\TAVIK\\DOORSTAT.CTL\n", false},
-      {false, 1, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF1\n", true},
-      {false, 5, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF2\n", false},  // layout record 3
+      {true, 1, 101, "! ERROR 101 : WRITING C:\\TAVIK\\DOORSTAT.CTL\n"},
+      {false, 1, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF1\n"},
+      {false, 5, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF2\n"},  // layout record 3
   };
   for (const Case& c : cases) {
     ScopedFakeOs local;
@@ -235,10 +235,11 @@ TEST(DoorMenuFailures, InputOutputErrorsLeaveNoHalfWrittenControlFile) {
       local->FailReadAfter(c.failAfter);
     EXPECT_EQ(doormenu::RunDoorMenu(kDir, {}), c.exitCode);
     EXPECT_TRUE(local->output.ends_with(c.report)) << local->output;
-    if (c.olderFileKept)
-      EXPECT_EQ(ReadHostBytes(local->Host("TAVIK/doorstat.ctl")), "an older file");
-    else
-      EXPECT_FALSE(HostFileExists(local->Host("TAVIK/doorstat.ctl"))) << c.report;
+    EXPECT_EQ(ReadHostBytes(local->Host("TAVIK/doorstat.ctl")), "an older file") << c.report;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(local->Host("TAVIK")))
+      names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"doorstat.ctl", "tavik!ra.cf1", "tavik!ra.cf2"})) << c.report;
   }
 }
 

@@ -1,6 +1,8 @@
 #include "statmenu/stat_menu.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/os.h"
 #include "statistics/layout.h"
@@ -28,9 +30,15 @@ struct LayoutSource {
   int error = 0;  // a read error ends the run
 };
 
+// One of the pair, written beside its target and renamed over it once both
+// are complete: RemoteAccess reads the former pair or the new one.
+struct OutputFile {
+  std::string name, temporaryPath;
+  int handle = 0;
+};
+
 struct OutputPair {
-  std::string menuName, questionnaireName;
-  int menuHandle = 0, questionnaireHandle = 0;
+  OutputFile menu, questionnaire;
 };
 
 void AppendLine(std::string& out, std::string_view line) {
@@ -63,52 +71,75 @@ void ReportLine(std::string_view text) {
   os::Current().WritePlain(line);
 }
 
-void CloseAndDelete(int& handle, const std::string& name) {
-  if (handle == 0) return;
-  os::Current().Close(handle);
-  handle = 0;
-  os::Current().Delete(name);
+void CloseOutput(OutputFile& file) {
+  if (file.handle != 0) os::Current().Close(file.handle);
+  file.handle = 0;
+}
+
+void DropOutput(OutputFile& file) {
+  CloseOutput(file);
+  if (!file.temporaryPath.empty()) os::Current().Delete(file.temporaryPath);
+  file.temporaryPath.clear();
 }
 
 // A menu without its questionnaire (or the other way round) is of no use to
-// the BBS: a pair that could not be finished is removed whole.
+// the BBS: a pair that could not be finished leaves the former pair.
 void DropPair(OutputPair& pair) {
-  CloseAndDelete(pair.menuHandle, pair.menuName);
-  CloseAndDelete(pair.questionnaireHandle, pair.questionnaireName);
+  DropOutput(pair.menu);
+  DropOutput(pair.questionnaire);
 }
 
 // 0 or the operating system's error.
-int CreatePair(OutputPair& pair, const std::string& directory, std::string_view name) {
+int CreateOutput(OutputFile& file, std::string name) {
   os::Os& sys = os::Current();
-  pair.menuName = directory + std::string(name) + ".mnu";
-  pair.questionnaireName = directory + std::string(name) + ".q-a";
-  if (int code = sys.Open(pair.menuName, os::kModeCompatibility, true, &pair.menuHandle))
-    return code;
-  return sys.Open(pair.questionnaireName, os::kModeCompatibility, true, &pair.questionnaireHandle);
+  file.name = std::move(name);
+  // A directory of that name would only turn the rename down at the end,
+  // when the other file of the pair may be in its place already.
+  os::DirEntry entry;
+  if (sys.Find(file.name, &entry) && entry.isDirectory) return os::kAccessDenied;
+  return sys.CreateTemporary(file.name, &file.handle, &file.temporaryPath);
 }
 
-int WriteAndFlush(int handle, const std::string& bytes) {
+int CreatePair(OutputPair& pair, const std::string& directory, std::string_view name) {
+  std::string base = directory + std::string(name);
+  if (int code = CreateOutput(pair.menu, base + ".mnu")) return code;
+  return CreateOutput(pair.questionnaire, base + ".q-a");
+}
+
+int WriteAndFlush(OutputFile& file, const std::string& bytes) {
   os::Os& sys = os::Current();
-  if (int code = sys.Write(handle, bytes.data(), bytes.size())) return code;
+  if (int code = sys.Write(file.handle, bytes.data(), bytes.size())) return code;
   // A full disk may show only when the data reach it.
-  return sys.Sync(handle) == os::kOk ? os::kOk : os::kWriteError;
+  if (sys.Sync(file.handle) != os::kOk) return os::kWriteError;
+  int handle = file.handle;
+  file.handle = 0;
+  return sys.Close(handle) == os::kOk ? os::kOk : os::kWriteError;
+}
+
+int PutInPlace(OutputFile& file) {
+  int code = os::Current().Replace(file.temporaryPath, file.name);
+  if (code == os::kOk) file.temporaryPath.clear();
+  return code;
 }
 
 int WritePair(OutputPair& pair, const MenuPair& menu) {
-  const std::string* failed = &pair.menuName;
-  int code = WriteAndFlush(pair.menuHandle, menu.menu);
+  const std::string* failed = &pair.menu.name;
+  int code = WriteAndFlush(pair.menu, menu.menu);
   if (code == 0) {
-    failed = &pair.questionnaireName;
-    code = WriteAndFlush(pair.questionnaireHandle, menu.questionnaire);
+    failed = &pair.questionnaire.name;
+    code = WriteAndFlush(pair.questionnaire, menu.questionnaire);
   }
+  if (code == 0) code = PutInPlace(pair.questionnaire);
+  if (code == 0) {
+    failed = &pair.menu.name;
+    code = PutInPlace(pair.menu);
+  }
+  if (code == 0 && os::Current().SyncDirectoryOf(pair.menu.name) != os::kOk) code = os::kWriteError;
   if (code != 0) {
     ReportLine("Schreibfehler " + std::to_string(code) + " bei " + *failed);
     DropPair(pair);
     return code;
   }
-  os::Current().Close(pair.menuHandle);
-  os::Current().Close(pair.questionnaireHandle);
-  pair.menuHandle = pair.questionnaireHandle = 0;
   return 0;
 }
 

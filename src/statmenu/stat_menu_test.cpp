@@ -176,4 +176,34 @@ TEST(StatMenu, FailuresEndWithTheErrorAndLeaveNoHalfMadePair) {
   }
 }
 
+TEST(StatMenu, APairThatCannotBeFinishedLeavesTheFormerPair) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeOs&)> fault;
+    int exitCode;
+    bool firstPairNew;
+  } cases[] = {
+      {"disk full on statz.q-a", [](FakeOs& f) { f.FailWriteAfter(2); }, 101, false},
+      {"disk full on statz2.q-a", [](FakeOs& f) { f.FailWriteAfter(4); }, 101, true},
+      {"read error in the second menu", [](FakeOs& f) { f.FailReadAfter(27); }, 100, true},
+  };
+  const char* names[] = {"statz.mnu", "statz.q-a", "statz2.mnu", "statz2.q-a"};
+  for (const Case& c : cases) {
+    ScopedFakeOs fake;
+    WriteLayouts(fake.fake, {{0, 10, "BEST"}, {42, 0, "LASTC"}});
+    for (const char* name : names) WriteHostBytes(fake->Host(std::string("TAVIK/") + name), name);
+    c.fault(fake.fake);
+    EXPECT_EQ(statmenu::RunStatMenu(kDir), c.exitCode) << c.what;
+    for (int n = 0; n < 4; ++n) {
+      bool isNew = n < 2 && c.firstPairNew;
+      EXPECT_EQ(Read(fake.fake, names[n]) == names[n], !isNew) << c.what << " " << names[n];
+    }
+    // The layouts and the four, no temporary file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fake->Host("TAVIK")),
+                            std::filesystem::directory_iterator()),
+              5)
+        << c.what;
+  }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/program.h"
+#include "core/replace_file.h"
 #include "core/setup_config.h"
 #include "core/tasks.h"
 #include "platform/os.h"
@@ -104,6 +106,14 @@ void BookDayInActivityFile() {
     CloseFile(activity);
     return;
   }
+  // Written whole beside the file and put in its place: a run stopped half
+  // way must not leave some users with the day booked and others without.
+  ReplacementFile booked;
+  if (OpenReplacement(booked, UserBasePath(kActivityFile))) {
+    CloseFile(users);
+    CloseFile(activity);
+    return;
+  }
   // Records the file holds whole; a torn last one is replaced by a fresh record.
   uint32_t existing = FileSizeRecords(activity);
   std::vector<UserRecord> userBlock(kUsersPerBlock);
@@ -116,12 +126,19 @@ void BookDayInActivityFile() {
     have = ReadRecords(activity, activityBlock.data(), have);
     std::memset(static_cast<void*>(activityBlock.data() + have), 0, (got - have) * sizeof(ActivityRecord));
     for (size_t i = 0; i < got; ++i) BookActivityDay(activityBlock[i], userBlock[i]);
-    SeekRecord(activity, start);
-    WriteRecords(activity, activityBlock.data(), got);
+    WriteBytes(booked.file, activityBlock.data(), got * sizeof(ActivityRecord));
     start += static_cast<uint32_t>(got);
+  }
+  // Records beyond the last user stay as they were.
+  if (static_cast<uint64_t>(start) * kActivityRecordSize < FileSizeBytes(activity)) {
+    SeekRecord(activity, start);
+    while (size_t got = ReadBytes(activity, activityBlock.data(), activityBlock.size() * sizeof(ActivityRecord)))
+      WriteBytes(booked.file, activityBlock.data(), got);
   }
   CloseFile(users);
   CloseFile(activity);
+  // The day is stored as booked next: the new name must be on disk first.
+  if (!CommitReplacement(booked) && os::Current().SyncDirectoryOf(booked.target) != 0) Halt(os::kWriteError);
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#include "core/replace_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/program.h"
+#include "support/fake_os.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  ScopedFakeOs fake;
+  std::string dir = fake->Host("TXT");
+  void SetUp() override {
+    fs::create_directories(dir);
+    WriteHostBytes(dir + "/LIST.ANS", "the former list");
+  }
+};
+
+TEST_F(ReplaceFileTest, AReaderOfTheFormerFileKeepsItWholeAndTheNewOneTakesItsPermissions) {
+  chmod((dir + "/LIST.ANS").c_str(), 0640);
+  int reader = 0;
+  ASSERT_EQ(fake->Open("C:\\TXT\\LIST.ANS", os::kModeReadOnlyDenyNone, false, &reader), 0);
+  ReplacementFile out;
+  ASSERT_FALSE(OpenReplacement(out, "C:\\TXT\\list.ans"));
+  WriteBytes(out.file, "new", 3);
+  EXPECT_EQ(ReadHostBytes(dir + "/LIST.ANS"), "the former list");
+  EXPECT_FALSE(CommitReplacement(out));
+
+  // The existing name is kept whatever the case it was asked for in.
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"LIST.ANS"});
+  EXPECT_EQ(ReadHostBytes(dir + "/LIST.ANS"), "new");
+  EXPECT_EQ(fs::status(dir + "/LIST.ANS").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  char buffer[32];
+  size_t got = 0;
+  ASSERT_EQ(fake->Read(reader, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "the former list");
+  fake->Close(reader);
+  EXPECT_GE(fake->syncCalls, 1);
+  EXPECT_EQ(fake->output, "");
+}
+
+TEST_F(ReplaceFileTest, ATargetThatCannotBeReplacedIsReportedAndLeavesNoTemporaryFile) {
+  struct Case {
+    const char* target;
+    bool openFails;
+    const char* report;
+  } cases[] = {
+      {"C:\\NOWHERE\\LIST.ANS", true, "  ! Pfad C:\\NOWHERE\\ nicht vorhanden\n"},
+      {"C:\\TXT\\SUB", false, "  ! Zugriff auf C:\\TXT\\SUB verweigert\n"},
+  };
+  fs::create_directories(dir + "/SUB");
+  for (const Case& c : cases) {
+    fake->output.clear();
+    ReplacementFile out;
+    bool failed = OpenReplacement(out, c.target);
+    EXPECT_EQ(failed, c.openFails) << c.target;
+    if (!failed) {
+      WriteBytes(out.file, "new", 3);
+      EXPECT_TRUE(CommitReplacement(out)) << c.target;
+    }
+    EXPECT_EQ(fake->output, c.report);
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"LIST.ANS", "SUB"})) << c.target;
+    EXPECT_TRUE(fs::is_empty(dir + "/SUB"));
+  }
+}
+
+TEST_F(ReplaceFileTest, AnEndThroughTheExitHandlerRemovesTheTemporaryFile) {
+  struct Case {
+    const char* what;
+    int exitCode;
+  } cases[] = {{"a failed write", 101}, {"a stop signal", StopExitCode(15)}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          ReplacementFile out;
+          OpenReplacement(out, "C:\\TXT\\LIST.ANS");
+          WriteBytes(out.file, "half", 4);
+          if (c.exitCode == 101) fake->FailWriteAfter(1);
+          else fake->pendingStop = 15;
+          WriteBytes(out.file, " of it", 6);
+        },
+        ::testing::ExitedWithCode(c.exitCode), "")
+        << c.what;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"LIST.ANS"}) << c.what;
+    EXPECT_EQ(ReadHostBytes(dir + "/LIST.ANS"), "the former list") << c.what;
+  }
+}
+
+}  // namespace
