@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(code == -1, "the last-callers task ends normally");
   code = RunUntilExit([] { DrawUsageGraph(); });
   FuzzOs().CloseAllFiles();
-  // A timelog.bbs shorter than its record is a read error.
-  FuzzCheck(code == -1 || (code == 100 && parts[9] && parts[9]->size() < 71), "the graph ends normally");
+  // A timelog.bbs of neither form is reported as damaged, not a read error.
+  FuzzCheck(code == -1, "the graph ends normally");
   TakeFuzzWorkBuffer();
   return 0;
 }

@@ -166,10 +166,12 @@ TEST(UsageGraphRun, TimeLogOfTheWorkingDirectoryFirstThenTheSystemDirectory) {
   ASSERT_EQ(bbs.Run("-G -N1").exitCode, 0);
   EXPECT_TRUE(e2e::Contains(e2e::ReadFile(graph), "01-02-26\r\n"));
 
-  WriteTimeLog(bbs.Path("RA/TIMELOG.BBS"), GraphSource("01-02-26"), 70);
+  // Cut short: neither form of the file, the former graph stays.
+  WriteTimeLog(bbs.Path("RA/TIMELOG.BBS"), GraphSource("05-06-26"), 70);
   e2e::RunResult r = bbs.Run("-G");
-  EXPECT_EQ(r.exitCode, 100) << r.output;
-  EXPECT_TRUE(e2e::Contains(r.output, "Errorlevel 100")) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(e2e::Contains(r.output, "timelog.bbs beschädigt, kein Graph")) << r.output;
+  EXPECT_TRUE(e2e::Contains(e2e::ReadFile(graph), "01-02-26\r\n"));
 }
 
 }  // namespace

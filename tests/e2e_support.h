@@ -61,6 +61,21 @@ inline RunResult RunCommand(const std::string& cwd, const std::string& commandLi
   return r;
 }
 
+// A fresh short temporary directory, removed afterwards.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/tvdXXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+};
+
 // A sample BBS in a fresh short temporary directory, removed afterwards.
 struct SampleBbs {
   std::string root;

@@ -128,7 +128,8 @@ TEST(Generators, MissingConfigurationFiles) {
   EXPECT_FALSE(std::filesystem::exists(bbs.Path("TAVIK/doorstat.ctl")));
   r = RunGenerator(bbs, "statmenu");
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(r.output,
+            "statmenu: Datei tavik!ra.cf2 nicht gefunden - statmenu im Verzeichnis von tavik!ra starten\n");
   EXPECT_FALSE(std::filesystem::exists(bbs.Path("TAVIK/statz.mnu")));
 }
 

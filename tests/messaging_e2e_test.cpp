@@ -1,5 +1,6 @@
-// Greetings posted by the E task, read back by an independent JAM reader over
-// NNTP, and two lines posting into the same bases at once.
+// Greetings posted by the E task, read back by two independent JAM readers
+// (one over NNTP, one from npm), and two lines posting into the same bases at
+// once.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -9,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "core/cp437.h"
@@ -266,6 +269,153 @@ TEST(MessagingRun, GreetingsInJamAreReadBackByAnIndependentReader) {
       EXPECT_FALSE(Contains(a.body, "%")) << a.body;
     }
   }
+}
+
+// ---- A second JAM reader: the npm package fidonet-jam ----
+
+// What tests/jam/check-jam.mjs printed: one record a line, tab-separated
+// fields with "\\", "\n" and "\t" escaped.
+std::vector<std::vector<std::string>> ReaderRecords(const std::string& output) {
+  std::vector<std::vector<std::string>> records;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\t') {
+        fields.emplace_back();
+      } else if (line[i] == '\\' && i + 1 < line.size()) {
+        char next = line[++i];
+        fields.back() += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+      } else {
+        fields.back() += line[i];
+      }
+    }
+    records.push_back(fields);
+  }
+  return records;
+}
+
+// The serial of "MSGID: 2:2454/130 3b2e0e05" and the like.
+bool MsgIdSerial(const std::string& msgid, uint32_t& serial) {
+  size_t blank = msgid.rfind(' ');
+  if (blank == std::string::npos || msgid.size() - blank - 1 != 8) return false;
+  const std::string digits = msgid.substr(blank + 1);
+  if (digits.find_first_not_of("0123456789abcdef") != std::string::npos) return false;
+  serial = static_cast<uint32_t>(std::stoul(digits, nullptr, 16));
+  return true;
+}
+
+// The program's clock: local time counted as seconds since 1970.
+uint32_t LocalSeconds(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  return static_cast<uint32_t>(timegm(&local));
+}
+
+// Every JAM base the daily event wrote, read by a JAM reader of its own:
+// fixed header, message headers, subfields and texts; each index CRC is the
+// reader's CRC of the recipient (names with capital umlauts included), and
+// every message of the run, JAM or Hudson, has a MSGID of its own.
+TEST(MessagingRun, EveryJamBaseOfTheEventReadsBackInASecondReader) {
+  const std::filesystem::path readerDir = e2e::SourceDir() / "tests" / "jam";
+  ASSERT_EQ(e2e::RunCommand(readerDir.string(), "sh ensure-deps").exitCode, 0) << "npm ci in " << readerDir << " failed";
+  e2e::SampleBbs bbs;
+  ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+  // A birthday and a new user whose names start with capital umlauts.
+  const std::string usersPath = bbs.Path("RA/MSGBASE/users.bbs");
+  std::vector<UserRecord> users = ReadUsers(usersPath);
+  const std::string omer = "Ömer Übel"_cp.str(), ozlem = "Özlem Ünal"_cp.str();
+  bool birthdayRenamed = false, newUserRenamed = false;
+  for (UserRecord& u : users) {
+    if (IsDeletedUser(u)) continue;
+    if (!birthdayRenamed && u.birthDate.view().substr(0, 5) == DateText(0).substr(0, 5)) {
+      u.name.assign(omer);
+      u.lastDate.assign(DateText(0));
+      birthdayRenamed = true;
+    } else if (!newUserRenamed && u.firstDate.view() == DateText(1)) {
+      u.name.assign(ozlem);
+      newUserRenamed = true;
+    }
+  }
+  ASSERT_TRUE(birthdayRenamed && newUserRenamed) << "the sample has no birthday today or no new user of yesterday";
+  std::string bytes;
+  for (const UserRecord& u : users) bytes.append(reinterpret_cast<const char*>(&u), sizeof u);
+  e2e::WriteFile(usersPath, bytes);
+
+  const uint32_t before = LocalSeconds(std::time(nullptr));
+  e2e::RunResult r = bbs.Run("-E");
+  const uint32_t after = LocalSeconds(std::time(nullptr));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+
+  std::map<std::string, std::multiset<std::string>> expected;  // base -> recipients, UTF-8
+  for (const UserRecord& u : ReadUsers(usersPath)) {
+    if (u.birthDate.view().substr(0, 5) == DateText(0).substr(0, 5)) expected["GEBURT"].insert(cp437::ToUtf8(u.name.view()));
+    if (u.firstDate.view() == DateText(1)) expected["NEUUSER"].insert(cp437::ToUtf8(u.name.view()));
+  }
+  std::vector<std::string> bases;
+  for (const auto& entry : std::filesystem::directory_iterator(bbs.Path("RA/JAM")))
+    if (entry.path().extension() == ".JHR") bases.push_back((entry.path().parent_path() / entry.path().stem()).string());
+  std::sort(bases.begin(), bases.end());
+  ASSERT_EQ(bases.size(), 2u);
+  std::string command = "node check-jam.mjs";
+  for (const std::string& base : bases) command += " " + e2e::Quote(base);
+  e2e::RunResult read = e2e::RunCommand(readerDir.string(), command);
+  EXPECT_EQ(read.exitCode, 0) << read.output;
+
+  const std::map<std::string, std::string> subjects = {{"GEBURT", "Alles Gute zum Geburtstag!"},
+                                                       {"NEUUSER", "Willkommen in der Box"}};
+  std::map<std::string, std::multiset<std::string>> recipients;
+  std::map<std::string, std::string> activeMessages;
+  std::vector<uint32_t> serials;
+  bool summarised = false;
+  for (const auto& f : ReaderRecords(read.output)) {
+    if (f[0] == "problem") ADD_FAILURE() << "the reader: " << f[1] << " message " << f[2] << ": " << f[3];
+    if (f[0] == "summary") summarised = true;
+    if (f[0] == "base" && f.size() == 6) activeMessages[f[1]] = f[2];
+    if (f[0] != "message") continue;
+    ASSERT_EQ(f.size(), 13u) << read.output;
+    const std::string &base = f[1], &from = f[4], &to = f[5], &subject = f[6], &msgid = f[7], &text = f[12];
+    recipients[base].insert(to);
+    EXPECT_EQ(from, "Michael Brandt") << base << " " << f[2];
+    EXPECT_EQ(subject, subjects.at(base)) << base << " " << f[2];
+    EXPECT_TRUE(text.starts_with("Hallo " + to + ",\n")) << text;
+    EXPECT_FALSE(Contains(text, "%")) << text;
+    EXPECT_TRUE(msgid.starts_with("2:2454/130 ")) << msgid;
+    uint32_t serial = 0;
+    EXPECT_TRUE(MsgIdSerial(msgid, serial)) << msgid;
+    serials.push_back(serial);
+    // The CRC the JAM proposal gives for this name, whatever the writer reckons.
+    if (to == "Ömer Übel") EXPECT_EQ(f[8], "afabe6cd");
+    if (base == "NEUUSER") EXPECT_TRUE(f[11].starts_with("C:\\RA\\ATTACH\\")) << f[11];
+  }
+  EXPECT_TRUE(summarised) << read.output;
+  EXPECT_EQ(recipients, expected);
+  EXPECT_EQ(recipients["GEBURT"].count("Ömer Übel"), 1u);
+  EXPECT_EQ(recipients["NEUUSER"].count("Özlem Ünal"), 1u);
+  EXPECT_EQ(activeMessages["GEBURT"], std::to_string(expected["GEBURT"].size()));
+  EXPECT_EQ(activeMessages["NEUUSER"], std::to_string(expected["NEUUSER"].size()));
+
+  // The Hudson messages of the same run (level notices, the sysop's list).
+  std::string hdr = e2e::ReadFile(bbs.Path("RA/MSGBASE/MSGHDR.BBS"));
+  std::string txt = e2e::ReadFile(bbs.Path("RA/MSGBASE/MSGTXT.BBS"));
+  size_t hudson = 0;
+  for (size_t at = 0; at + sizeof(HudsonHeader) <= hdr.size(); at += sizeof(HudsonHeader), ++hudson) {
+    auto h = At<HudsonHeader>(hdr, at);
+    std::string text;
+    for (uint32_t b = h.startBlock; b < h.startBlock + h.numBlocks; ++b) text += At<String<255>>(txt, b * 256u).str();
+    size_t from = text.find("\x01MSGID: "), end = text.find('\r', from);
+    ASSERT_NE(end, std::string::npos) << text;
+    uint32_t serial = 0;
+    EXPECT_TRUE(MsgIdSerial(text.substr(from + 1, end - from - 1), serial)) << text;
+    serials.push_back(serial);
+  }
+  EXPECT_GT(hudson, 0u);
+  // One serial after the other, the first from the run's clock.
+  std::sort(serials.begin(), serials.end());
+  ASSERT_FALSE(serials.empty());
+  for (size_t i = 1; i < serials.size(); ++i) EXPECT_EQ(serials[i], serials[0] + i) << i;
+  EXPECT_GE(serials[0], before - 0x30000000u);
+  EXPECT_LE(serials[0], after - 0x30000000u);
 }
 
 // ---- Two lines at once ----

@@ -55,17 +55,7 @@ std::string CopyTree(const std::string& from, const std::string& to) {
   return to;
 }
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/tvnXXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
+using e2e::TempDir;
 
 // The event of the node directory `node` under `root`, its report line by
 // line in `log`, so that a SIGKILL leaves every finished line behind.

@@ -90,7 +90,11 @@ int CallerGroup(const CallRecord& call, int groups) {
 void FillCallerRow(DisplayDocument& document, int row, const PlaceholderColumns& at,
                    const CallRecord& call, int number) {
   std::string_view handle = call.handle.empty() ? call.name.view() : call.handle.view();
-  PlaceNumber(document, row, at[kCallerNumber], number, 2);
+  // Two digits as the layouts expect them; a busy day's 100th call keeps
+  // all its digits rather than showing as "10".
+  int width = 2;
+  for (int rest = number / 100; rest > 0; rest /= 10) ++width;
+  PlaceNumber(document, row, at[kCallerNumber], number, width);
   PlaceValue(document, row, at[kCallerName], call.name.view());
   PlaceValue(document, row, at[kCallerHandle], handle);
   PlaceValue(document, row, at[kCallerCity], call.city.view());

@@ -89,6 +89,15 @@ TEST_F(LastCallersTest, FieldsOfACallerRow) {
             " 2|Uwe Kahl    |Kiel   |10:00|10:30|Lokal|1234|U-| 1\r\n");
 }
 
+// A busy day: the 100th call keeps its three digits, the first 99 their two.
+TEST_F(LastCallersTest, RunningNumbersPastNinetyNineKeepAllTheirDigits) {
+  WriteLayout({"%P  %N"});
+  std::vector<CallRecord> calls(101, Call("Eva Lang"));
+  std::string list = Listed(calls);
+  EXPECT_EQ(list.substr(0, 14), " 1  Eva Lang\r\n");
+  EXPECT_NE(list.find("\r\n99  Eva Lang\r\n100 Eva Lang\r\n101 Eva Lang\r\n"), std::string::npos) << list;
+}
+
 TEST_F(LastCallersTest, WhoIsLeftOut) {
   WriteLayout({"%N"});
   CallRecord hidden = Call("Hans Wolf");

@@ -1,6 +1,7 @@
 #include "callers/usage_graph.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/cp437.h"
 #include "core/dates.h"
@@ -41,7 +42,7 @@ bool OpenTimeLog(DosFile& file) {
   // Where RemoteAccess was started, else its system directory.
   std::string name = "timelog.bbs";
   if (!FileExists(name)) name = SystemDir + name;
-  return !OpenFileChecked(file, name, sizeof(TimeLogRecord), os::kModeDenyNone, kOpenExisting);
+  return !OpenFileChecked(file, name, 1, os::kModeDenyNone, kOpenExisting);
 }
 
 // Shown to callers at any moment: replaced whole, never rewritten in place.
@@ -61,6 +62,24 @@ void WriteGraph(GraphFiles& files, const UsageGraph& graph, const TimeLogRecord&
 }
 
 }  // namespace
+
+bool DecodeTimeLog(std::string_view bytes, TimeLogRecord& record) {
+  std::memset(&record, 0, sizeof record);
+  const uint8_t dateLength = bytes.empty() ? 0 : static_cast<uint8_t>(bytes[0]);
+  if (dateLength == 8 && bytes.size() >= sizeof(TimeLogRecord)) {
+    std::memcpy(&record, bytes.data(), sizeof record);
+    return true;
+  }
+  if (dateLength != 10 || bytes.size() < sizeof(TimeLog262Record)) return false;
+  TimeLog262Record y2k;
+  std::memcpy(&y2k, bytes.data(), sizeof y2k);
+  // The graph shows and counts the same date as from the short form.
+  const std::string_view date = y2k.startDate.view();
+  record.startDate.assign(std::string(date.substr(0, 6)) + std::string(date.substr(8, 2)));
+  std::memcpy(record.busyMinutes, y2k.busyMinutes, sizeof record.busyMinutes);
+  std::memcpy(record.weekdays, y2k.weekdays, sizeof record.weekdays);
+  return true;
+}
 
 UsageGraph ComputeUsageGraph(const TimeLogRecord& timeLog, uint16_t days) {
   UsageGraph graph{};
@@ -130,9 +149,14 @@ void DrawUsageGraph() {
   WriteHeading("Auslastung"_cp);
   DosFile source;
   if (!OpenTimeLog(source)) return;
-  TimeLogRecord timeLog;
-  ReadRecord(source, &timeLog);
+  char bytes[sizeof(TimeLog262Record)];
+  const size_t got = ReadBytes(source, bytes, sizeof bytes);
   CloseFile(source);
+  TimeLogRecord timeLog;
+  if (!DecodeTimeLog(std::string_view(bytes, got), timeLog)) {
+    WriteLine("  ! Datei "_cp.str() + source.name + " beschädigt, kein Graph"_cp.str());
+    return;
+  }
   UsageGraph graph = ComputeUsageGraph(timeLog, DaysSinceText(timeLog.startDate.view()));
 
   ReplacementFile ascii, ansi;

@@ -12,16 +12,32 @@
 #include "display/display_files.h"
 
 #pragma pack(push, 1)
+// timelog.bbs as RemoteAccess wrote it up to 2.50, and the form the graph is
+// drawn from.
 struct TimeLogRecord {
   String<8> startDate;       // "MM-DD-YY"
   uint16_t busyMinutes[24];  // hour 0 first
   uint8_t weekdays[14];      // not used here
+};
+// timelog.bbs of RemoteAccess 2.60 and later: the start date with its century.
+struct TimeLog262Record {
+  String<10> startDate;  // "MM-DD-YYYY"
+  uint16_t busyMinutes[24];
+  uint8_t weekdays[14];
 };
 #pragma pack(pop)
 
 static_assert(sizeof(TimeLogRecord) == 71);
 static_assert(offsetof(TimeLogRecord, busyMinutes) == 9);
 static_assert(offsetof(TimeLogRecord, weekdays) == 57);
+static_assert(sizeof(TimeLog262Record) == 73);
+static_assert(offsetof(TimeLog262Record, busyMinutes) == 11);
+static_assert(offsetof(TimeLog262Record, weekdays) == 59);
+
+// The start of timelog.bbs in either form, told apart by the date's length
+// byte, as the 71-byte record (the date as "MM-DD-YY"); false when the bytes
+// are neither form.
+bool DecodeTimeLog(std::string_view bytes, TimeLogRecord& record);
 
 inline constexpr int kGraphTop = 20;
 inline constexpr int kGraphColumns = 71;

@@ -140,15 +140,86 @@ TEST_F(DrawUsageGraphTest, WritesBothFilesOfTheLine) {
   EXPECT_NE(fake->output.find("■ Auslastung"), std::string::npos);
 }
 
-TEST_F(DrawUsageGraphTest, MissingOrShortTimeLog) {
+TEST_F(DrawUsageGraphTest, MissingTimeLogOrDisplayDirectory) {
   DrawUsageGraph();
   EXPECT_NE(fake->output.find("Datei C:\\RA\\timelog.bbs nicht gefunden"), std::string::npos);
   EXPECT_FALSE(HostFileExists(fake->Host("DISPLAY/graph3.asc")));
-  WriteTimeLog(TimeLog({}), 70);
-  EXPECT_EXIT(DrawUsageGraph(), ::testing::ExitedWithCode(100), "");
   WriteTimeLog(TimeLog({}));
   AnsiDir = "C:\\NOWHERE\\";
   EXPECT_EXIT(DrawUsageGraph(), ::testing::ExitedWithCode(101), "");
+}
+
+// The same counters in the 2.62 form, with the start date "MM-DD-YYYY".
+std::string Y2kTimeLog(const TimeLogRecord& shortForm, const char* start) {
+  TimeLog262Record record;
+  std::memset(&record, 0, sizeof record);
+  record.startDate.assign(start);
+  std::memcpy(record.busyMinutes, shortForm.busyMinutes, sizeof record.busyMinutes);
+  std::memcpy(record.weekdays, shortForm.weekdays, sizeof record.weekdays);
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+TEST(DecodeTimeLog, BothFormsByTheDateLengthAnythingElseIsDamaged) {
+  TimeLogRecord counters = TimeLog({{0, 7}, {23, 65535}}, "11-30-99");
+  counters.weekdays[13] = 0x42;
+  const std::string shortForm(reinterpret_cast<const char*>(&counters), sizeof counters);
+  const std::string y2k = Y2kTimeLog(counters, "11-30-1999");
+  auto withLength = [](std::string bytes, uint8_t length) {
+    bytes[0] = static_cast<char>(length);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"2.50 form", shortForm, true},
+      {"2.50 form with more bytes behind it", shortForm + "xy", true},
+      {"2.62 form", y2k, true},
+      {"2.62 form with more bytes behind it", y2k + std::string(20, '\1'), true},
+      {"2.50 form cut short", shortForm.substr(0, 70), false},
+      {"2.62 form cut short", y2k.substr(0, 72), false},
+      {"2.62 date length in a file of 71 bytes", withLength(shortForm, 10), false},
+      {"date length 9", withLength(y2k, 9), false},
+      {"date length 0", withLength(y2k, 0), false},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    TimeLogRecord record;
+    ASSERT_EQ(DecodeTimeLog(c.bytes, record), c.valid) << c.what;
+    if (!c.valid) continue;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&record), sizeof record), shortForm) << c.what;
+  }
+}
+
+TEST_F(DrawUsageGraphTest, BothFormsOfTheTimeLogDrawTheSameGraph) {
+  SetBit(Config.OptionBits, kOptDateFormatDMY, 1);
+  fake->SetClock(2026, 12, 22);
+  const TimeLogRecord counters = TimeLog({{9, 300}, {10, 600}, {21, 45}}, "12-02-26");
+  std::string graphs[2];
+  for (int form = 0; form < 2; ++form) {
+    if (form == 0) WriteTimeLog(counters);
+    else WriteHostBytes(fake->Host("RA/timelog.bbs"), Y2kTimeLog(counters, "12-02-2026"));
+    DrawUsageGraph();
+    graphs[form] = ReadHostBytes(fake->Host("DISPLAY/graph3.asc")) + ReadHostBytes(fake->Host("DISPLAY/graph3.ans"));
+  }
+  EXPECT_NE(graphs[0].find("s¡∩cε 02.12.26\r\n"_cp.str()), std::string::npos);
+  EXPECT_EQ(graphs[1], graphs[0]);
+}
+
+TEST_F(DrawUsageGraphTest, ADamagedTimeLogIsReportedAndDrawsNoGraph) {
+  const TimeLogRecord counters = TimeLog({{10, 600}});
+  const std::string shortForm(reinterpret_cast<const char*>(&counters), sizeof counters);
+  for (const std::string& bytes : {shortForm.substr(0, 70), Y2kTimeLog(counters, "12-02-2026").substr(0, 72),
+                                   std::string(80, '\x09'), std::string()}) {
+    WriteHostBytes(fake->Host("RA/timelog.bbs"), bytes);
+    fake->output.clear();
+    DrawUsageGraph();
+    EXPECT_NE(fake->output.find("  ! Datei C:\\RA\\timelog.bbs beschädigt, kein Graph\n"), std::string::npos)
+        << fake->output;
+    EXPECT_FALSE(HostFileExists(fake->Host("DISPLAY/graph3.asc"))) << bytes.size();
+    EXPECT_FALSE(HostFileExists(fake->Host("DISPLAY/graph3.ans"))) << bytes.size();
+  }
 }
 
 }  // namespace

@@ -44,6 +44,17 @@ void CheckHandle(const DosFile& file) {
 
 std::string DecimalCode(int code) { return LongToStr(code); }
 
+// The variable that would give the path's drive letter a directory, when
+// none does (the path is then "not found" whatever follows the letter).
+std::string MissingDriveVariable(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return {};
+  char letter = path[0];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  if (letter < 'A' || letter > 'Z') return {};
+  std::string name = std::string("TAVIKRA_DRIVE_") + letter;
+  return os::Current().GetEnv(name).empty() ? name : std::string();
+}
+
 }  // namespace
 
 std::string CutPath(std::string_view path) { return std::string(path.substr(0, 79)); }
@@ -87,6 +98,10 @@ void ReportFileError(std::string_view name, int code) {
   int len = static_cast<int>(text.size());
   if (!ReportIsABox()) {
     WriteLine("  ! " + text);
+    std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
+    if (!variable.empty())
+      WriteLine("  ! Laufwerk " + path.substr(0, 2) + " ist keinem Verzeichnis zugeordnet - " + variable +
+                " setzen");
     return;
   }
   SaveArea(38 - len / 2, 6, len + 5, 4);
@@ -125,6 +140,8 @@ void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
   if (text.size() > 80) text.resize(80);
   SetTextColour(12);
   WriteLine("! " + text);
+  std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
+  if (!variable.empty()) WriteLine("! DRIVE " + path.substr(0, 2) + " IS NOT MAPPED - SET " + variable);
   if (os::Current().OutputIsTerminal()) {
     os::Current().Sound(1000, 0);
     BeepPause(10);

@@ -36,6 +36,44 @@ TEST(FileErrorReports, BothFamiliesWordEachCode) {
   EXPECT_EQ(fake->output, "");
 }
 
+// A drive letter without its variable is "path not found" for every file on
+// it; the report names the variable that maps it.
+TEST(FileErrorReports, AnUnmappedDriveNamesItsVariable) {
+  struct Case {
+    const char* path;
+    int code;
+    const char* german;
+    const char* english;
+  } cases[] = {
+      {"d:\\ra\\config.ra", 3,
+       "  ! Pfad d:\\ra\\ nicht vorhanden\n"
+       "  ! Laufwerk d: ist keinem Verzeichnis zugeordnet - TAVIKRA_DRIVE_D setzen\n",
+       "! ERROR 003 : PATH D:\\RA\\ NOT FOUND\n! DRIVE D: IS NOT MAPPED - SET TAVIKRA_DRIVE_D\n"},
+      // Mapped, but the directory is missing: the variable is not the problem.
+      {"C:\\NODIR\\X.DAT", 3, "  ! Pfad C:\\NODIR\\ nicht vorhanden\n",
+       "! ERROR 003 : PATH C:\\NODIR\\ NOT FOUND\n"},
+      {"D:\\X.DAT", 2, "  ! Datei D:\\X.DAT nicht gefunden\n", "! ERROR 002 : D:\\X.DAT NOT FOUND\n"},
+      {"\\RA\\X.DAT", 3, "  ! Pfad \\RA\\ nicht vorhanden\n", "! ERROR 003 : PATH \\RA\\ NOT FOUND\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedFakeOs fake;
+    BatchMode = true;
+    ReportFileError(c.path, c.code);
+    EXPECT_EQ(fake->output, c.german) << c.path;
+    fake->output.clear();
+    ReportFileErrorEnglish(c.path, c.code, 0);
+    EXPECT_EQ(fake->output, c.english) << c.path;
+  }
+  // Through the open, as the tasks meet it.
+  ScopedFakeOs fake;
+  BatchMode = true;
+  DosFile file;
+  EXPECT_TRUE(OpenFileChecked(file, "E:\\RA\\USERS.BBS", 1, os::kModeDenyNone, kOpenExisting));
+  EXPECT_EQ(fake->output,
+            "  ! Pfad E:\\RA\\ nicht vorhanden\n"
+            "  ! Laufwerk E: ist keinem Verzeichnis zugeordnet - TAVIKRA_DRIVE_E setzen\n");
+}
+
 TEST(FileErrorReports, EnglishReportWithExitCodeEndsTheProgram) {
   EXPECT_EXIT(
       {

@@ -98,9 +98,12 @@ uint32_t NameCrc32(std::string_view text) {
   return Crc32Block(upper.data(), upper.size());
 }
 
+// JAM readers look names up by this CRC and lower-case A to Z only: an
+// umlaut lower-cased here would make a different CRC than theirs.
 uint32_t LowerNameCrc32(std::string_view text) {
   std::string lower(text.substr(0, kNameLength));
-  for (char& c : lower) c = static_cast<char>(LowerCaseGerman(static_cast<uint8_t>(c)));
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return Crc32Block(lower.data(), lower.size());
 }
 

@@ -15,7 +15,7 @@ void SetBit(uint8_t* array, int n, int value);
 bool FlagsMatch(const uint8_t* flags, const FlagCondition& condition);
 
 uint32_t NameCrc32(std::string_view text);
-uint32_t LowerNameCrc32(std::string_view text);
+uint32_t LowerNameCrc32(std::string_view text);  // the JAM base's CRC
 
 std::string UpperCaseGerman(std::string_view text);  // first 80 characters
 uint8_t UpperCaseGermanChar(uint8_t c);

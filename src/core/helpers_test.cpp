@@ -53,13 +53,28 @@ TEST(NameChecksums, IgnoreGermanCaseAndStopAfterEightyCharacters) {
   const std::string upper = "JÜRGEN BÄCKER-ÖZTÜRK"_cp.str();
   EXPECT_EQ(NameCrc32(lower), NameCrc32(upper));
   EXPECT_EQ(NameCrc32(lower), Crc32Block(upper.data(), upper.size()));
-  EXPECT_EQ(LowerNameCrc32(upper), Crc32Block(lower.data(), lower.size()));
   EXPECT_EQ(NameCrc32(""), 0xFFFFFFFFu);
   EXPECT_EQ(LowerNameCrc32(""), 0xFFFFFFFFu);
   EXPECT_NE(NameCrc32("Jurgen"), NameCrc32(upper));
   std::string long1(80, 'a'), long2(80, 'A');
   EXPECT_EQ(NameCrc32(long1 + "x"), NameCrc32(long2 + "y"));
   EXPECT_EQ(LowerNameCrc32(long1 + "x"), LowerNameCrc32(long2 + "y"));
+}
+
+// The JAM base's CRC lower-cases A to Z and nothing else, as JAM readers do.
+TEST(NameChecksums, JamCrcLowerCasesOnlyAToZ) {
+  struct Case {
+    std::string text;
+    uint32_t crc;
+  } cases[] = {
+      {"Ömer Übel"_cp.str(), 0xAFABE6CDu},  // not the D9FCD104h of "ömer übel"
+      {"123456789", 0x340BC6D9u},
+      {"", 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LowerNameCrc32(c.text), c.crc) << c.text;
+  const std::string mixed = "JÜRGEN Bäcker-@[Z]"_cp.str(), lowered = "jÜrgen bäcker-@[z]"_cp.str();
+  EXPECT_EQ(LowerNameCrc32(mixed), Crc32Block(lowered.data(), lowered.size()));
+  EXPECT_NE(LowerNameCrc32("Ö"_cp), LowerNameCrc32("ö"_cp));
 }
 
 TEST(GermanCase, PairsConvertBothWaysAndOthersStay) {

@@ -11,6 +11,7 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "core/tasks.h"
+#include "core/version.h"
 #include "platform/os.h"
 #include "ui/screen.h"
 #include "userbase/userbase_lock.h"
@@ -19,15 +20,57 @@ namespace {
 
 bool HasTerminal() { return os::Current().OutputIsTerminal() && os::Current().InputIsTerminal(); }
 
-[[noreturn]] void NeedTerminal() {
+// `reason`: the report line of what led into the setup, when it was not asked for.
+[[noreturn]] void NeedTerminal(std::string_view reason = {}) {
   WriteLine("■ Das Setup braucht ein Terminal; ohne Terminal laufen nur die Tasks -L -S -G -E"_cp);
+  if (!reason.empty()) WriteLine(reason);
   Halt(1);
 }
 
-[[noreturn]] void StartSetup(int startMode) {
-  if (!HasTerminal()) NeedTerminal();
+std::string NoConfiguration(std::string_view name, std::string_view why) {
+  return "  ! Keine Konfiguration: " + cp437::FromUtf8(name) + " " + std::string(why);
+}
+
+[[noreturn]] void StartSetup(int startMode, std::string_view reason = {}) {
+  if (!HasTerminal()) NeedTerminal(reason);
   RunSetup(startMode);
   Halt(0);
+}
+
+void WriteHelp(os::Os& sys) {
+  std::string config = cp437::FromUtf8(BasePathFromProgramPath(sys.ProgramPath()));
+  std::string text =
+      "Aufruf: tavik!ra [-L] [-S] [-G] [-E] [-N<Zahl>]  die Tasks, auch ohne Terminal\n"
+      "        tavik!ra [-D | -U]                       das Setup, auf einem Terminal\n"
+      "  -L         Lastcaller-Listen\n"
+      "  -S         User- und File-Statistiken\n"
+      "  -G         Auslastungsgrafik\n"
+      "  -E         Tagesevent: Userbase sortieren, Levelupdate, Grüße, Statistiken\n"
+      "  -N<Zahl>   Nummer der Line (sonst aus dem Namen des Verzeichnisses)\n"
+      "  -D         Setup mit Standardfarben und -rahmen\n"
+      "  -U         Setup, gleich im Usereditor\n"
+      "  --help     diese Hilfe\n"
+      "  --version  die Version\n"
+      "Schalter beginnen mit \"-\" oder \"/\", groß oder klein geschrieben; die Tasks\n"
+      "laufen immer in der Reihenfolge L, S, G, E.\n"
+      "Konfiguration: "_cp.str() +
+      config + "cf1\nLayouts:       " + config + "cf2\n" +
+      "Laufwerke: TAVIKRA_DRIVE_C=/srv/bbs/c bildet C:\\ ab; RA nennt das\n"
+      "Systemverzeichnis von RemoteAccess.\n"
+      "Exit-Codes: 0 fertig, 1 Setup ohne Terminal, 10 zu wenig Speicher,\n"
+      "30 config.ra fehlt, 40 Konfiguration kaputt oder Lastcaller-Tagesdatei nicht\n"
+      "anlegbar, ab 100 Ein-/Ausgabefehler, 128 + Signal: gestoppt.\n"_cp.str();
+  sys.WritePlain(cp437::ToUtf8(text));
+}
+
+// Answered before anything else: no screen, no file, no closing line.
+void AnswerInformationRequest(os::Os& sys) {
+  switch (FindInformationRequest(sys.Arguments())) {
+    case InformationRequest::kNone: return;
+    case InformationRequest::kHelp: WriteHelp(sys); break;
+    case InformationRequest::kVersion: sys.WritePlain(VersionLine("tavik!ra")); break;
+  }
+  sys.Exit(0);
 }
 
 // LastRunDate as the record keeps it (year with four digits).
@@ -44,12 +87,13 @@ void LoadSetupConfig() {
   std::string name = ProgramBasePath + "cf1";
   // Without a terminal a missing configuration would only lead into the setup
   // program, which cannot run; do not leave an empty file behind.
-  if (!HasTerminal() && !FileExists(CutPath(name))) NeedTerminal();
+  if (!HasTerminal() && !FileExists(CutPath(name)))
+    NeedTerminal(NoConfiguration(CutPath(name), "nicht gefunden"));
   DosFile file;
   if (OpenFileChecked(file, name, 1, os::kModeDenyNone, kOpenOrCreate)) Halt(0);
   if (FileSizeBytes(file) == 0) {
     CloseFile(file);
-    StartSetup(0);
+    StartSetup(0, NoConfiguration(CutPath(name), "ist leer"));
   }
   size_t got = ReadBytes(file, &Config, sizeof Config);
   CheckSetupConfig(Config.Version == 2 ? kSetupConfigVersion2Size : got);
@@ -61,6 +105,12 @@ void WriteReportHeader() {
   std::string params;
   for (const std::string& a : os::Current().Arguments()) params += cp437::FromUtf8(a) + " ";
   WriteLabelLine("Parameter", params);
+  // A typing error in a crontab must not look like a run that did its work.
+  for (const std::string& a : os::Current().Arguments())
+    if (IsSwitchForm(a) && !IsKnownSwitch(a))
+      WriteLine("  ! Parameter " + cp437::FromUtf8(a) + " unbekannt - wird ignoriert");
+  if (!HasSwitch("L", false) && !HasSwitch("S", false) && !HasSwitch("G", false) && !HasSwitch("E", false))
+    WriteLine("  ! Kein Task angegeben (-L, -S, -G oder -E) - nichts zu tun");
   WriteLabelLine("Line", WordToStr(LineNumber));
   WriteHeading("Pfade");
   WriteLabelLine("System", SystemDir);
@@ -100,7 +150,7 @@ void RunDailyEvent() {
     ClearScreen(0x07);
     SetOutputWindow(2, 12, 79, ScreenRows() - 1);
     DrawPicture(1, 5, 1);
-    ConsoleSetAttribute(15);
+    SetTextColour(15);
     PresentScreen();
   }
   WriteReportHeader();
@@ -122,6 +172,7 @@ void RunDailyEvent() {
 
 void RunProgram() {
   os::Os& sys = os::Current();
+  AnswerInformationRequest(sys);
   WorkBuffer = static_cast<uint8_t*>(sys.AllocateBlock(kWorkBufferSize));
   if (!WorkBuffer) {
     WriteHeading("Zu wenig Speicher"_cp);

@@ -70,33 +70,53 @@ std::string BasePathFromProgramPath(std::string_view programPath) {
   return std::string(programPath) + ".";
 }
 
-bool HasSwitch(std::string_view letters, bool numeric) {
+namespace {
+
+// One parameter against one switch; a numeric match gives its number.
+bool MatchesSwitch(std::string_view parameter, std::string_view letters, bool numeric, long long& number) {
   letters = letters.substr(0, 8);
+  std::string p(parameter.substr(0, 8));
+  if (!IsSwitchForm(p)) return false;
+  p.erase(0, 1);
+  for (char& c : p)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  if (!numeric) return p == letters;
+  if (p.compare(0, letters.size(), letters) != 0) return false;
+  std::string rest = p.substr(letters.size());
+  size_t i = (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) ? 1 : 0;
+  bool valid = i < rest.size();
+  long long value = 0;
+  for (; i < rest.size() && valid; ++i) {
+    valid = rest[i] >= '0' && rest[i] <= '9' && value < 100000000000LL;
+    value = value * 10 + (rest[i] - '0');
+  }
+  // A number that does not fit 32 bits does not convert.
+  if (!valid || value > 2147483647LL) return false;
+  number = rest[0] == '-' ? -value : value;
+  return true;
+}
+
+}  // namespace
+
+bool HasSwitch(std::string_view letters, bool numeric) {
   for (const std::string& a : os::Current().Arguments()) {
-    std::string p = a.substr(0, 8);
-    if (p.empty() || (p[0] != '-' && p[0] != '/')) continue;
-    p.erase(0, 1);
-    for (char& c : p)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (numeric) {
-      if (p.compare(0, letters.size(), letters) != 0) continue;
-      std::string rest = p.substr(letters.size());
-      size_t i = (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) ? 1 : 0;
-      bool valid = i < rest.size();
-      long long value = 0;
-      for (; i < rest.size() && valid; ++i) {
-        valid = rest[i] >= '0' && rest[i] <= '9' && value < 100000000000LL;
-        value = value * 10 + (rest[i] - '0');
-      }
-      // A number that does not fit 32 bits does not convert.
-      if (!valid || value > 2147483647LL) continue;
-      if (rest[0] == '-') value = -value;
-      LineNumber = static_cast<uint8_t>(value & 0xFF);
-      return true;
-    }
-    if (p == letters) return true;
+    long long number = 0;
+    if (!MatchesSwitch(a, letters, numeric, number)) continue;
+    if (numeric) LineNumber = static_cast<uint8_t>(number & 0xFF);
+    return true;
   }
   return false;
+}
+
+bool IsSwitchForm(std::string_view parameter) {
+  return !parameter.empty() && (parameter[0] == '-' || parameter[0] == '/');
+}
+
+bool IsKnownSwitch(std::string_view parameter) {
+  long long number = 0;
+  for (std::string_view letter : {"L", "S", "G", "E", "D", "U"})
+    if (MatchesSwitch(parameter, letter, false, number)) return true;
+  return MatchesSwitch(parameter, "N", true, number);
 }
 
 void HaltIfStopped() {
@@ -121,6 +141,8 @@ void Halt(int exitCode) {
     SetOutputWindow(1, 1, 80, ScreenRows());
     ConsoleSetAttribute(15);
     ConsoleClear();
+    // Whatever line was open went with the screen.
+    ResetReportState();
   }
   if (exitCode == 0)
     WriteHeading("TAVIK!RA beendet"_cp);

@@ -22,6 +22,10 @@ void RemoveExitUndo(void (*undo)(void*), void* context);
 // The exit handler as in a fresh process (the fuzz targets, whose Exit comes back).
 void ResetExitHandler();
 bool HasSwitch(std::string_view letters, bool numeric);
+// A parameter that begins with "-" or "/".
+bool IsSwitchForm(std::string_view parameter);
+// One of L, S, G, E, D, U, or N with a number, as HasSwitch reads them.
+bool IsKnownSwitch(std::string_view parameter);
 // The default line number from the program's path.
 int LineNumberFromPath(std::string_view programPath);
 std::string BasePathFromProgramPath(std::string_view programPath);

@@ -53,6 +53,22 @@ TEST(HasSwitch, LettersNumbersAndCase) {
   EXPECT_EQ(LineNumber, 999999 & 0xFF);
 }
 
+// What the batch run reports as ignored: switch form, but none of the
+// switches as HasSwitch reads them.
+TEST(IsKnownSwitch, TheSwitchesHasSwitchFinds) {
+  const std::pair<const char*, bool> cases[] = {
+      {"-L", true},    {"/s", true},     {"-g", true},   {"/E", true},     {"-D", true},
+      {"-u", true},    {"-N3", true},    {"/n0", true},  {"-N-1", true},   {"-N99999912", true},
+      {"-X", false},   {"-LS", false},   {"--L", false}, {"-Nx", false},   {"-N", false},
+      {"-", false},    {"/", false},     {"-L ", false}, {"--help", false}, {"-Lx", false},
+  };
+  for (auto [parameter, known] : cases) {
+    EXPECT_TRUE(IsSwitchForm(parameter)) << parameter;
+    EXPECT_EQ(IsKnownSwitch(parameter), known) << parameter;
+  }
+  for (const char* word : {"TODAY", "L", "", "x-L"}) EXPECT_FALSE(IsSwitchForm(word)) << word;
+}
+
 // Undos held at once run newest first, each once; one that fails in turn
 // ends the program there instead of starting over.
 TEST(HaltDeathTest, RunsRegisteredUndosNewestFirstEachOnce) {

@@ -9,19 +9,81 @@ namespace {
 // Without a terminal the report is plain UTF-8 text: no window, no colours.
 bool OnTerminal() { return os::Current().OutputIsTerminal(); }
 
-}  // namespace
+int colour = 15;
+// What was written since the last line end, and in which colour it began.
+std::string openLine;
+int openLineColour = 15;
+// Report lines came below the open line; it is drawn again when it goes on.
+bool openLineBroken = false;
 
-void WriteText(std::string_view text) {
+void Emit(std::string_view text) {
   if (OnTerminal())
     ConsoleWrite(text);
   else
     os::Current().WritePlain(cp437::ToUtf8(text));
 }
 
+void UseColour(int attribute) {
+  colour = attribute;
+  if (OnTerminal()) ConsoleSetAttribute(static_cast<uint8_t>(attribute));
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsReportLine(std::string_view text) {
+  return StartsWith(text, "  ! ") || StartsWith(text, "! ") || StartsWith(text, "  ∙ "_cp);
+}
+
+bool IsHeading(std::string_view text) { return StartsWith(text, "■ "_cp); }
+
+void Track(std::string_view text) {
+  size_t end = text.rfind('\n');
+  std::string_view rest = end == std::string_view::npos ? text : text.substr(end + 1);
+  if (end != std::string_view::npos) openLine.clear();
+  if (openLine.empty() && !rest.empty()) openLineColour = colour;
+  openLine += rest;
+}
+
+// Below whatever came in between, the step goes on as it was.
+void ResumeOpenLine() {
+  if (!openLineBroken) return;
+  openLineBroken = false;
+  // An English report leaves light red behind; the step keeps its own colour.
+  if (colour != openLineColour) UseColour(openLineColour);
+  Emit(openLine);
+}
+
+}  // namespace
+
+void ResetReportState() {
+  colour = openLineColour = 15;
+  openLine.clear();
+  openLineBroken = false;
+}
+
+void WriteText(std::string_view text) {
+  ResumeOpenLine();
+  Emit(text);
+  Track(text);
+}
+
 void WriteLine(std::string_view text) {
   std::string line(text);
   line += '\n';
-  WriteText(line);
+  if (openLine.empty() || !(IsReportLine(text) || IsHeading(text))) {
+    WriteText(line);
+    return;
+  }
+  if (!openLineBroken) Emit("\n");
+  openLineBroken = true;
+  Emit(line);
+  // A heading begins something new: the step is not taken up again.
+  if (IsHeading(text)) {
+    openLine.clear();
+    openLineBroken = false;
+  }
 }
 
 void WriteHeading(std::string_view text) {
@@ -45,6 +107,4 @@ void WriteLabelLine(std::string_view label, std::string_view value) {
   WriteLine(line);
 }
 
-void SetTextColour(int attribute) {
-  if (OnTerminal()) ConsoleSetAttribute(static_cast<uint8_t>(attribute));
-}
+void SetTextColour(int attribute) { UseColour(attribute); }

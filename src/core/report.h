@@ -1,5 +1,11 @@
 // The batch report: headings, labelled steps, progress marks. On a terminal it
 // goes into the report window; otherwise it is plain UTF-8 lines on stdout.
+//
+// A step is a label written without a line end, its progress marks and its
+// " OK!". A report line ("  ! ", "! ", or a label line "  ∙ ") that comes
+// while a step's line is open starts on a line of its own, and the step's
+// line is drawn again below the report lines (label and marks so far) when
+// the step goes on; a heading ends the step's line for good.
 #pragma once
 
 #include <string>
@@ -12,3 +18,5 @@ std::string FormatReportLabel(std::string_view label);
 // FormatReportLabel(label) + value, as one line.
 void WriteLabelLine(std::string_view label, std::string_view value);
 void SetTextColour(int attribute);
+// No step open, colour 15: the report of a fresh process (tests).
+void ResetReportState();

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/report.h"
 #include "core/setup_config.h"
+#include "core/version.h"
 
 uint8_t* WorkBuffer = nullptr;
 std::string ProgramBasePath;
@@ -11,7 +13,7 @@ bool TallScreen = false;
 bool BatchMode = false;
 bool ConfigValid = false;
 bool AreaIndexAvailable = false;
-const std::string TitleText = "TAVIK!RA 1.0 - Statistik, Userbase und Setup";
+const std::string TitleText = "TAVIK!RA " + std::string(kVersion) + " - Statistik, Userbase und Setup";
 
 std::string SystemDir, AnsiDir, AvatarDir, RipDir, MessageTextDir, MessageBaseDir, FileBaseDir,
     AttachDir, LogFileName, SysopName, BbsName;
@@ -29,6 +31,7 @@ void ResetProcessState() {
   BatchMode = false;
   ConfigValid = false;
   AreaIndexAvailable = false;
+  ResetReportState();
   for (std::string* s : {&SystemDir, &AnsiDir, &AvatarDir, &RipDir, &MessageTextDir,
                          &MessageBaseDir, &FileBaseDir, &AttachDir, &LogFileName, &SysopName,
                          &BbsName})

@@ -121,7 +121,7 @@ TEST_F(JamTest, SubfieldOrderForLocalAndNetmailAreas) {
   EXPECT_EQ(net[0].Ids(), (std::vector<uint16_t>{1, 0, 4, 7, 3, 2, 6}));
   EXPECT_EQ(net[0].Field(kJamDestAddress), "2:240/1");
   EXPECT_EQ(net[0].Field(kJamOrigAddress), "2:240/1");
-  EXPECT_EQ(net[0].Field(kJamMsgId), "21:100/7 35dff425");
+  EXPECT_EQ(net[0].Field(kJamMsgId), "21:100/7 35dff426");  // the run's second message
   EXPECT_EQ(net[0].header.attribute, kJamLocal | kJamPrivate | kJamTypeNet);
 }
 
@@ -156,18 +156,23 @@ TEST_F(JamTest, KludgeLines) {
   }
 }
 
-TEST_F(JamTest, NamesAreTrimmedAndTheRecipientCrcIgnoresCase) {
-  const std::vector<std::string> names = {"Jürgen Müller"_cp.str(), "JÜRGEN MÜLLER"_cp.str()};
-  Post(1, 2, [&](MessageWriter& w, int i) {
+// The index CRC lower-cases A to Z only, so that JAM readers find the mail of
+// names with capital umlauts.
+TEST_F(JamTest, NamesAreTrimmedAndTheRecipientCrcIsTheJamCrc) {
+  const std::vector<std::string> names = {"Jürgen Müller"_cp.str(), "JÜRGEN MÜLLER"_cp.str(), "Ömer Übel"_cp.str()};
+  Post(1, 3, [&](MessageWriter& w, int i) {
     w.SetFrom("Michael Brandt   ");
     w.SetTo(names[static_cast<size_t>(i)]);
   });
   auto msgs = msgtest::ReadJam(bbs, kBase);
-  ASSERT_EQ(msgs.size(), 2u);
+  ASSERT_EQ(msgs.size(), 3u);
   EXPECT_EQ(msgs[0].Field(kJamSenderName), "Michael Brandt");
   std::string jdx = bbs.Read(kBase + ".JDX");
-  EXPECT_EQ(msgtest::RecordAt<JamIndexRecord>(jdx, 0).toCrc, msgtest::RecordAt<JamIndexRecord>(jdx, 8).toCrc);
-  EXPECT_EQ(msgtest::RecordAt<JamIndexRecord>(jdx, 0).toCrc, LowerNameCrc32("jürgen müller"_cp));
+  const std::string lowered[] = {"jürgen müller"_cp.str(), "jÜrgen mÜller"_cp.str()};
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(msgtest::RecordAt<JamIndexRecord>(jdx, 8 * i).toCrc, Crc32Block(lowered[i].data(), lowered[i].size()))
+        << i;
+  EXPECT_EQ(msgtest::RecordAt<JamIndexRecord>(jdx, 16).toCrc, 0xAFABE6CDu);
 }
 
 TEST_F(JamTest, TextAndSubfieldsAreCutAtTheirLimits) {

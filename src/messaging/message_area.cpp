@@ -78,7 +78,22 @@ std::string EightHexDigits(uint32_t value, bool upperCase) {
   return text;
 }
 
-std::string MsgIdSerial() { return EightHexDigits(static_cast<uint32_t>(UnixNow()) - 0x30000000u, false); }
+namespace {
+
+bool serialTaken = false;
+uint32_t lastSerial = 0;
+
+}  // namespace
+
+// A MSGID must be unique for its address: messages written within one second
+// would share the clock's serial, so only the run's first one takes it.
+std::string MsgIdSerial() {
+  lastSerial = serialTaken ? lastSerial + 1 : static_cast<uint32_t>(UnixNow()) - 0x30000000u;
+  serialTaken = true;
+  return EightHexDigits(lastSerial, false);
+}
+
+void RestartMsgIdSerials() { serialTaken = false; }
 
 MessageDateTime CurrentMessageDateTime() {
   os::ClockReading now = os::Current().Now();

@@ -130,6 +130,30 @@ TEST(OpenMessageArea, NetmailUsesTheFirstAddressAndTheAreaAddressForTheMsgid) {
   }
 }
 
+// Messages written within one second still get MSGIDs of their own: the
+// run's first serial comes from the clock, each further one (in any area and
+// base) is the next.
+TEST(MsgIdSerial, EveryMessageOfARunHasItsOwn) {
+  Bbs bbs;
+  bbs.CreateHudsonBase();
+  bbs.WriteAreas({Area("Allgemein"), Area("Grüße"_cp.str(), 0, kAreaJam, 0, "C:\\RA\\JAM\\GRUSS")});
+  for (uint16_t area : {1, 2, 2, 1}) ASSERT_TRUE(PostOne(area));
+  std::vector<std::string> ids;
+  for (const auto& m : msgtest::ReadHudson(bbs)) {
+    size_t at = m.text.find("MSGID: ");
+    ids.push_back(m.text.substr(at, m.text.find('\r', at) - at));
+  }
+  for (const auto& m : msgtest::ReadJam(bbs, "RA/JAM/GRUSS")) ids.push_back("MSGID: " + m.Field(kJamMsgId));
+  EXPECT_EQ(ids, (std::vector<std::string>{"MSGID: 2:240/1 35dff425", "MSGID: 2:240/1 35dff428",
+                                           "MSGID: 2:240/1 35dff426", "MSGID: 2:240/1 35dff427"}));
+
+  // A new run an hour later starts from the clock again.
+  bbs.fake->SetClock(2024, 2, 29, 4, 4, 5);
+  RestartMsgIdSerials();
+  ASSERT_TRUE(PostOne(2));
+  EXPECT_EQ(msgtest::ReadJam(bbs, "RA/JAM/GRUSS").back().Field(kJamMsgId), "2:240/1 35e00235");
+}
+
 TEST(OpenMessageArea, ABaseLockedElsewhereGetsNothingAndIsReported) {
   for (bool jam : {false, true}) {
     Bbs bbs;

@@ -20,9 +20,11 @@ struct NetAddress {
   uint16_t point;
 };
 
-// One record of messages.ra; only the fields the writers need are named.
+// One record of messages.ra; only the fields the writers need are named,
+// and the area's number, which messages.rdx maps to the record.
 struct MessageAreaRecord {
-  uint8_t reserved0[4];
+  uint16_t areaNum;
+  uint8_t reserved2[2];
   String<40> name;
   uint8_t type;
   uint8_t reserved46;
@@ -39,6 +41,7 @@ struct MessageAreaRecord {
 static_assert(sizeof(NetAddress) == 8);
 static_assert(sizeof(MessageAreaRecord) == 224);
 static_assert(offsetof(MessageAreaRecord, name) == 4);
+static_assert(offsetof(MessageAreaRecord, areaNum) == 0);
 static_assert(offsetof(MessageAreaRecord, type) == 45);
 static_assert(offsetof(MessageAreaRecord, attribute) == 47);
 static_assert(offsetof(MessageAreaRecord, addressIndex) == 143);
@@ -58,8 +61,11 @@ inline constexpr int kBaseDamaged = 98;
 std::string AddressText(const NetAddress& address);
 // NetAddresses[index]; an index outside 0..9 gives address 0.
 NetAddress SystemAddress(int index);
-// Seconds since 1970 minus 0x30000000, eight lower-case hex digits.
+// Eight lower-case hex digits: the run's first serial is the seconds since
+// 1970 minus 0x30000000, every further one (in any area) the next number.
 std::string MsgIdSerial();
+// The next serial comes from the clock again, as in a new run.
+void RestartMsgIdSerials();
 std::string EightHexDigits(uint32_t value, bool upperCase);
 
 struct MessageDateTime {

@@ -67,6 +67,7 @@ struct Bbs {
     SetAddress(1, 2, 240, 1, 5);
     SetAddress(2, 21, 100, 7, 0);
     fake->SetClock(2024, 2, 29, 3, 4, 5);
+    RestartMsgIdSerials();
   }
 
   std::string Host(std::string_view relative) { return fake->Host(relative); }

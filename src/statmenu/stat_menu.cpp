@@ -15,6 +15,7 @@ constexpr std::string_view kHotKeys = "1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr std::string_view kMainTitle =
     "  TAVIK!RA : Statistiken, Usereditor, Lastcaller und alles zum Selbermachen :-)";
 constexpr uint16_t kWholeDay = 1439;
+constexpr std::string_view kLayoutFileName = "tavik!ra.cf2";
 
 // The first menu: the user statistics and those of the last days.
 constexpr uint32_t kFirstMenuEnd = kUserLayoutFirst + kUserLists;
@@ -185,11 +186,26 @@ int MakePair(const std::string& directory, std::string_view name, LayoutSource& 
   MenuPair menu;
   build(menu);
   if (source.error != 0) {
-    ReportLine("Lesefehler " + std::to_string(source.error) + " bei " + directory + "tavik!ra.cf2");
+    ReportLine("Lesefehler " + std::to_string(source.error) + " bei " + directory +
+               std::string(kLayoutFileName));
     DropPair(pair);
     return source.error;
   }
   return WritePair(pair, menu);
+}
+
+std::string OpenProblem(std::string_view directory, int code) {
+  std::string name = std::string(directory) + std::string(kLayoutFileName);
+  std::string text;
+  switch (code) {
+    case os::kFileNotFound: text = "Datei " + name + " nicht gefunden"; break;
+    case os::kPathNotFound: text = "Pfad " + std::string(directory) + " nicht vorhanden"; break;
+    case os::kAccessDenied: text = "Zugriff auf " + name + " verweigert"; break;
+    default: text = "Fehler " + std::to_string(code) + " bei " + name; break;
+  }
+  // The program looks in the working directory, which a sysop may not think of.
+  if (directory.empty()) text += " - statmenu im Verzeichnis von tavik!ra starten";
+  return "statmenu: " + text + "\n";
 }
 
 }  // namespace
@@ -238,12 +254,14 @@ void EndMenu(MenuPair& pair) {
                                    "", "goto nochmal", "", ":ENDE", "quit"});
 }
 
-int RunStatMenu(std::string_view directory) {
+int RunStatMenu(std::string_view directory, std::string* problem) {
   std::string dir(directory);
   LayoutSource source;
-  if (int code = os::Current().Open(dir + "tavik!ra.cf2", os::kModeReadOnlyDenyNone, false,
-                                    &source.handle))
+  if (int code = os::Current().Open(dir + std::string(kLayoutFileName), os::kModeReadOnlyDenyNone,
+                                    false, &source.handle)) {
+    if (problem != nullptr) *problem = OpenProblem(directory, code);
     return code;
+  }
   bool hasCallers = true;
   int code = MakePair(dir, "statz", source, [&](MenuPair& menu) { BuildFirstMenu(menu, source); });
   if (code == 0)

@@ -31,7 +31,9 @@ void AddItem(MenuPair& pair, int item, std::string_view fileName);
 void EndMenu(MenuPair& pair);
 
 // The whole program. Files are in `directory` (a DOS path ending in "\", or
-// empty for the working directory). Returns the exit code.
-int RunStatMenu(std::string_view directory);
+// empty for the working directory). Returns the exit code. The program has
+// no screen output; when the layout file cannot be opened, `problem` gets a
+// line for standard error that names it.
+int RunStatMenu(std::string_view directory, std::string* problem = nullptr);
 
 }  // namespace statmenu

@@ -141,6 +141,31 @@ TEST(StatMenu, OversizedNameLengthsCountOnlyTheCapacity) {
   EXPECT_EQ(Read(fake.fake, "statz2.mnu").substr(6 * 464, 464), Record(45, "4", "LASTCALB"));
 }
 
+// The program's one line for standard error: which layout file it could not open.
+TEST(StatMenu, ALayoutFileThatCannotBeOpenedIsNamed) {
+  struct Case {
+    const char* what;
+    std::function<void(FakeOs&)> prepare;
+    int exitCode;
+    std::string problem;
+  } cases[] = {
+      {"there", [](FakeOs&) {}, 0, ""},
+      {"missing", [](FakeOs& f) { std::filesystem::remove(f.Host("TAVIK/tavik!ra.cf2")); }, 2,
+       "statmenu: Datei C:\\TAVIK\\tavik!ra.cf2 nicht gefunden\n"},
+      {"its directory missing", [](FakeOs& f) { std::filesystem::remove_all(f.Host("TAVIK")); }, 3,
+       "statmenu: Pfad C:\\TAVIK\\ nicht vorhanden\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedFakeOs fake;
+    WriteLayouts(fake.fake, {{0, 10, "BEST"}, {42, 0, "LASTC"}});
+    c.prepare(fake.fake);
+    std::string problem;
+    EXPECT_EQ(statmenu::RunStatMenu(kDir, &problem), c.exitCode) << c.what;
+    EXPECT_EQ(problem, c.problem) << c.what;
+    EXPECT_EQ(fake->output, "") << c.what;
+  }
+}
+
 TEST(StatMenu, FailuresEndWithTheErrorAndLeaveNoHalfMadePair) {
   struct Case {
     const char* what;

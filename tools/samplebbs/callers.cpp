@@ -244,7 +244,7 @@ std::string LineLog(SampleBbs& bbs, int line, const std::vector<Call>& calls,
 }
 
 // lastcall.bbs: the latest callers of all lines, RemoteAccess's 118-byte records.
-void WriteLastCallFile(const SampleBbs& bbs, std::vector<Call> calls) {
+void WriteLastCallFile(SampleBbs& bbs, std::vector<Call> calls) {
   std::sort(calls.begin(), calls.end(), [](const Call& a, const Call& b) {
     return a.day * 86400ll + a.end < b.day * 86400ll + b.end;
   });
@@ -264,6 +264,8 @@ void WriteLastCallFile(const SampleBbs& bbs, std::vector<Call> calls) {
     record.logoffTime.assign(Clock(call.end).substr(0, 5));
     record.attribute = IsHiddenUser(*call.caller.user) ? 1 : 0;
     records.append(reinterpret_cast<const char*>(&record), kLastCallRecordSize);
+    bbs.lastCaller = record.name.str();
+    bbs.lastHandle = record.handle.str();
   }
   WriteHostFile(bbs.raDir + "/LASTCALL.BBS", records);
 }
@@ -274,7 +276,8 @@ void WriteTimeLog(SampleBbs& bbs, const std::vector<Call>& calls) {
   int countedDays = logDays + 180;
   TimeLogRecord record;
   std::memset(&record, 0, sizeof record);
-  record.startDate.assign(DateToText(DateFromDayNumber(TodayNumber(bbs) - countedDays)));
+  const DateRec start = DateFromDayNumber(TodayNumber(bbs) - countedDays);
+  record.startDate.assign(DateToText(start));
   std::vector<double> minutes(24, 0.0);
   std::vector<double> weekdays(7, 0.0);
   for (const Call& call : calls) {
@@ -290,7 +293,17 @@ void WriteTimeLog(SampleBbs& bbs, const std::vector<Call>& calls) {
     record.weekdays[2 * d] = static_cast<uint8_t>(value & 0xFF);
     record.weekdays[2 * d + 1] = static_cast<uint8_t>(value >> 8);
   }
-  WriteHostFile(bbs.raDir + "/TIMELOG.BBS", &record, sizeof record);
+  if (bbs.options.raVersion < 260) {
+    WriteHostFile(bbs.raDir + "/TIMELOG.BBS", &record, sizeof record);
+    return;
+  }
+  TimeLog262Record y2k;
+  std::memset(&y2k, 0, sizeof y2k);
+  y2k.startDate.assign(TwoDigits(static_cast<uint16_t>(start.month)) + "-" +
+                       TwoDigits(static_cast<uint16_t>(start.day)) + "-" + std::to_string(start.year));
+  std::memcpy(y2k.busyMinutes, record.busyMinutes, sizeof y2k.busyMinutes);
+  std::memcpy(y2k.weekdays, record.weekdays, sizeof y2k.weekdays);
+  WriteHostFile(bbs.raDir + "/TIMELOG.BBS", &y2k, sizeof y2k);
 }
 
 void CallerSettings(SampleBbs& bbs) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/cp437.h"
@@ -20,6 +21,9 @@
 
 #ifndef TAVIKRA_DATA_DIR
 #define TAVIKRA_DATA_DIR "data"
+#endif
+#ifndef TAVIKRA_INSTALLED_DATA_DIR
+#define TAVIKRA_INSTALLED_DATA_DIR "../share/tavikra"
 #endif
 
 namespace {
@@ -37,6 +41,18 @@ std::string ReadText(const std::filesystem::path& path) {
   return text.str();
 }
 
+// Installed, the data lie beside the program (so it still runs when the
+// source tree is gone); run from the build tree, they are the source's.
+std::filesystem::path DataDir() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    std::filesystem::path installed = self.parent_path() / TAVIKRA_INSTALLED_DATA_DIR;
+    if (std::filesystem::is_directory(installed / "layouts", ec)) return installed.lexically_normal();
+  }
+  return TAVIKRA_DATA_DIR;
+}
+
 void DisplaySettings(SetupConfig& config) {
   for (int bit : {kOptAscii, kOptAnsi, kOptAvatar, kOptRip}) SetBit(config.OptionBits, bit, 1);
   config.VideoPreparation = 1;  // clear screen
@@ -49,7 +65,7 @@ void DisplaySettings(SetupConfig& config) {
 }
 
 void Layouts(SampleBbs& bbs) {
-  std::filesystem::path dir = std::filesystem::path(TAVIKRA_DATA_DIR) / "layouts";
+  std::filesystem::path dir = DataDir() / "layouts";
   LayoutPalette palette;
   std::string error;
   if (!ParseLayoutPalette(ReadText(dir / "palette.txt"), palette, error)) Fail(dir / "palette.txt", error);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 
+#include "core/version.h"
 #include "samplebbs/samplebbs.h"
 
 namespace {
@@ -23,10 +24,15 @@ std::vector<Entry>& Registry() {
   return entries;
 }
 
-void Usage() {
-  std::fprintf(stderr,
+void PrintUsage(std::FILE* to) {
+  std::fprintf(to,
                "usage: samplebbs DIR [--users N] [--areas N] [--files N] [--calls N] [--days N]\n"
-               "                     [--lines N] [--seed N] [--time HH:MM] [--quiet]\n");
+               "                     [--lines N] [--seed N] [--time HH:MM] [--ra 2.50|2.62] [--quiet]\n");
+  std::fprintf(to, "       samplebbs --help | --version\n");
+}
+
+[[noreturn]] void Usage() {
+  PrintUsage(stderr);
   std::exit(2);
 }
 
@@ -57,7 +63,18 @@ void WriteHostFile(const std::string& path, std::string_view bytes) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 2) Usage();
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      PrintUsage(stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::fputs(VersionLine("samplebbs").c_str(), stdout);
+      return 0;
+    }
+  }
+  // A directory named like an option is a typing error, not a place for a sample.
+  if (argc < 2 || argv[1][0] == '-') Usage();
   SampleBbs bbs;
   bbs.options.root = std::filesystem::absolute(argv[1]).lexically_normal().string();
   if (!bbs.options.root.empty() && bbs.options.root.back() == '/') bbs.options.root.pop_back();
@@ -81,6 +98,13 @@ int main(int argc, char** argv) {
           minute > 59)
         Usage();
       bbs.options.timeOfDay = hour * 3600 + minute * 60;
+    }
+    else if (a == "--ra") {
+      // "2.50" to "2.62"
+      int major = 0, minor = 0;
+      if (i + 1 >= argc || std::sscanf(argv[++i], "%d.%d", &major, &minor) != 2) Usage();
+      bbs.options.raVersion = major * 100 + minor;
+      if (bbs.options.raVersion < 250 || bbs.options.raVersion > 262) Usage();
     }
     else if (a == "--quiet") bbs.options.quiet = true;
     else Usage();

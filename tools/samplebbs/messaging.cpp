@@ -38,8 +38,13 @@ const SampleArea kAreas[] = {
 
 void WriteAreas(SampleBbs& bbs) {
   std::string records, index;
+  // messages.rdx: record n - 1 holds where area n lies in messages.ra, from 1.
+  uint16_t positions[12] = {};
+  uint16_t position = 0;
   for (const SampleArea& a : kAreas) {
+    positions[a.number - 1] = ++position;
     MessageAreaRecord r{};
+    r.areaNum = a.number;
     r.name.assign(cp437::FromUtf8(a.name));
     r.type = a.type;
     r.attribute = a.attribute;
@@ -47,7 +52,6 @@ void WriteAreas(SampleBbs& bbs) {
     r.jamBase.assign(a.jamBase);
     records += BytesOf(r);
   }
-  uint16_t positions[12] = {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 6};
   for (uint16_t p : positions) index += BytesOf(p);
   WriteHostFile(bbs.raDir + "/MESSAGES.RA", records);
   WriteHostFile(bbs.raDir + "/MESSAGES.RDX", index);

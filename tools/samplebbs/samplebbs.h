@@ -24,6 +24,10 @@ struct SampleOptions {
   // that its bytes depend only on the seed and the date.
   int timeOfDay = 18 * 3600;
   bool quiet = false;
+  // The RemoteAccess version whose file forms the sample has (250 for 2.50):
+  // from 2.60 on timelog.bbs holds a four-digit year and users.bbs the
+  // century of each date.
+  int raVersion = 250;
 };
 
 struct SampleBbs {
@@ -46,6 +50,8 @@ struct SampleBbs {
   // The day the generator runs (four-digit year), so that birthdays and first
   // calls can be placed relative to it.
   int todayYear = 0, todayMonth = 0, todayDay = 0;
+  // The latest caller's name and handle (code page 437), for sysinfo.bbs.
+  std::string lastCaller, lastHandle;
 
   // Random helpers; every byte the generator writes comes from rng.
   int Uniform(int low, int high);  // inclusive

@@ -1,14 +1,28 @@
 // RemoteAccess's config.ra and sysinfo.bbs, this system's tavik!ra.cf1, and
 // the link to the program in the sample's TAVIK directory.
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "core/cp437.h"
+#include "core/fixed_string.h"
 #include "core/setup_config.h"
 #include "samplebbs/samplebbs.h"
 
 namespace {
+
+#pragma pack(push, 1)
+// RemoteAccess's sysinfo.bbs, one record.
+struct SysInfoRecord {
+  int32_t totalCalls;
+  String<35> lastCaller;
+  String<35> lastHandle;
+  uint8_t extraSpace[92];
+};
+#pragma pack(pop)
+static_assert(sizeof(SysInfoRecord) == 168);
+static_assert(offsetof(SysInfoRecord, lastHandle) == 40);
 
 void SetConfigRaWord(SampleBbs& bbs, size_t offset, uint16_t value) {
   bbs.configRa[offset] = static_cast<uint8_t>(value & 0xFF);
@@ -66,8 +80,12 @@ std::filesystem::path ProgramDir() {
 
 void WriteLast(SampleBbs& bbs) {
   WriteHostFile(bbs.raDir + "/CONFIG.RA", bbs.configRa.data(), bbs.configRa.size());
-  int32_t totalCalls = 1000 + bbs.options.users * 37;
-  WriteHostFile(bbs.raDir + "/SYSINFO.BBS", &totalCalls, sizeof totalCalls);
+  SysInfoRecord info;
+  std::memset(&info, 0, sizeof info);
+  info.totalCalls = 1000 + bbs.options.users * 37;
+  info.lastCaller.assign(bbs.lastCaller);
+  info.lastHandle.assign(bbs.lastHandle);
+  WriteHostFile(bbs.raDir + "/SYSINFO.BBS", &info, sizeof info);
 
   SetupConfig& c = bbs.config;
   // Never run yet: the first run starts with fresh once-a-day bits.

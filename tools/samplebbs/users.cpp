@@ -4,6 +4,7 @@
 // who called for the first time since (at the end, without activity record).
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <set>
 #include <string>
@@ -38,7 +39,25 @@ int32_t TodayNumber(const SampleBbs& bbs) {
   return DayNumber(today);
 }
 
-std::string DateText(int32_t dayNumber) { return DateToText(DateFromDayNumber(dayNumber)); }
+// The four dates of a user. From RemoteAccess 2.60 on the century of each
+// lies in a string[2] of the record's former free space.
+enum UserDate { kLastDate, kFirstDate, kBirthDate, kSubDate };
+constexpr size_t kCenturyOffsets[] = {985, 988, 991, 994};
+static_assert(kCenturyOffsets[0] >= offsetof(UserRecord, reserved968) &&
+              kCenturyOffsets[3] + sizeof(String<2>) <= sizeof(UserRecord));
+
+void SetDate(const SampleBbs& bbs, UserRecord& u, UserDate which, const DateRec& date) {
+  String<8>* fields[] = {&u.lastDate, &u.firstDate, &u.birthDate, &u.subDate};
+  fields[which]->assign(DateToText(date));
+  if (bbs.options.raVersion < 260) return;
+  String<2> century{};
+  century.assign(TwoDigits(static_cast<uint16_t>(date.year / 100)));
+  std::memcpy(u.reserved968 + (kCenturyOffsets[which] - offsetof(UserRecord, reserved968)), &century, sizeof century);
+}
+
+void SetDate(const SampleBbs& bbs, UserRecord& u, UserDate which, int32_t dayNumber) {
+  SetDate(bbs, u, which, DateFromDayNumber(dayNumber));
+}
 
 // A skewed count: most users small, a few very large (log-uniform).
 int Skewed(SampleBbs& bbs, int maximum) {
@@ -101,7 +120,7 @@ void SetBirthDate(SampleBbs& bbs, UserRecord& u, int32_t today, bool birthdayTod
     d.day = static_cast<int16_t>(bbs.todayDay);
     if (d.month == 2 && d.day == 29) d.year = static_cast<int16_t>(d.year - d.year % 4);
   }
-  u.birthDate.assign(DateToText(d));
+  SetDate(bbs, u, kBirthDate, d);
 }
 
 // Thirty days of activity that fit the user's totals; today's growth is not
@@ -156,10 +175,10 @@ Person MakeSysop(SampleBbs& bbs, int32_t today) {
   u.security = kSysopLevel;
   std::memset(u.flags, 0xFF, sizeof u.flags);
   u.attribute |= kUserNoKill;
-  u.firstDate.assign(DateText(today - 9 * 365));
-  u.lastDate.assign(DateText(today));
-  u.subDate.assign(DateText(today + 3650));
-  u.birthDate.assign(DateText(today - 47 * 365 - 100));
+  SetDate(bbs, u, kFirstDate, today - 9 * 365);
+  SetDate(bbs, u, kLastDate, today);
+  SetDate(bbs, u, kSubDate, today + 3650);
+  SetDate(bbs, u, kBirthDate, today - 47 * 365 - 100);
   u.noCalls = 4000 + bbs.Uniform(0, 3000);
   u.msgsPosted = static_cast<uint16_t>(2000 + bbs.Uniform(0, 2000));
   u.uploads = 1500 + bbs.Uniform(0, 500);
@@ -186,8 +205,8 @@ Person MakeCaller(SampleBbs& bbs, std::set<std::string>& taken, int32_t today, b
   // Member since up to nine years; the last call mostly recent.
   int32_t first = today - bbs.Uniform(1, 9 * 365);
   int32_t sinceLast = std::min<int32_t>(today - first, Skewed(bbs, 1500));
-  u.firstDate.assign(DateText(first));
-  u.lastDate.assign(DateText(today - sinceLast));
+  SetDate(bbs, u, kFirstDate, first);
+  SetDate(bbs, u, kLastDate, today - sinceLast);
   int years = std::max(1, (today - first) / 365);
   u.noCalls = 1 + Skewed(bbs, 400 * years);
   u.msgsPosted = static_cast<uint16_t>(bbs.Chance(0.4) ? Skewed(bbs, std::min(60000, 5 * u.noCalls)) : 0);
@@ -205,7 +224,7 @@ Person MakeCaller(SampleBbs& bbs, std::set<std::string>& taken, int32_t today, b
   if (bbs.Chance(0.05)) u.attribute |= kUserDeleted;
   if (bbs.Chance(0.03)) u.attribute2 |= kUserHidden;
   if (bbs.Chance(0.05)) u.attribute |= kUserNoKill;
-  if (bbs.Chance(0.1)) u.subDate.assign(DateText(today + bbs.Uniform(-200, 700)));
+  if (bbs.Chance(0.1)) SetDate(bbs, u, kSubDate, today + bbs.Uniform(-200, 700));
 
   int callsToday = sinceLast == 0 ? std::min(u.noCalls - 1, bbs.Uniform(1, 3)) : 0;
   MakeActivity(bbs, p, today, today - sinceLast, std::max(0, callsToday));
@@ -218,8 +237,8 @@ Person MakeNewcomer(SampleBbs& bbs, std::set<std::string>& taken, int32_t today)
   Person p = MakeCaller(bbs, taken, today, false);
   UserRecord& u = p.user;
   u.attribute &= static_cast<uint8_t>(~kUserDeleted);
-  u.firstDate.assign(DateText(today - 1));
-  u.lastDate.assign(DateText(today - bbs.Uniform(0, 1)));
+  SetDate(bbs, u, kFirstDate, today - 1);
+  SetDate(bbs, u, kLastDate, today - bbs.Uniform(0, 1));
   u.noCalls = bbs.Uniform(1, 3);
   u.msgsPosted = static_cast<uint16_t>(bbs.Uniform(0, 1));
   u.uploads = 0;

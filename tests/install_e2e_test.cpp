@@ -1,0 +1,455 @@
+// The installed programs, run as a sysop runs them: `cmake --install` of the
+// build under test into a temporary prefix, a board made by the installed
+// samplebbs, and the crontab and systemd units of docs/running-on-a-board.md
+// run as written, the way cron and systemd start them.
+#include <gtest/gtest.h>
+#include <pwd.h>
+
+#include <ctime>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "callers/call_record.h"
+#include "e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDocumentedDrive = "/srv/bbs/c";  // the board's C: in the document
+const char* const kPrograms[] = {"tavik!ra", "doormenu", "statmenu", "samplebbs"};
+
+using e2e::TempDir;
+
+// TAVIKRA_BIN is the build's bin directory.
+fs::path BuildDir() { return fs::absolute(e2e::BinDir()).lexically_normal().parent_path(); }
+
+// The cmake that configured the build, so the install is of the same version.
+std::string CMakeCommand() {
+  std::ifstream cache(BuildDir() / "CMakeCache.txt");
+  const std::string key = "CMAKE_COMMAND:INTERNAL=";
+  for (std::string line; std::getline(cache, line);)
+    if (line.starts_with(key)) return line.substr(key.size());
+  return "cmake";
+}
+
+struct Installation {
+  TempDir dir;
+  std::string prefix = dir.path + "/usr";
+  e2e::RunResult result;
+  Installation() {
+    result = e2e::RunCommand(dir.path, e2e::Quote(CMakeCommand()) + " --install " + e2e::Quote(BuildDir().string()) +
+                                           " --prefix " + e2e::Quote(prefix));
+  }
+  std::string Bin(const std::string& program) const { return prefix + "/bin/" + program; }
+  std::string DocDir() const { return prefix + "/share/doc/tavikra"; }
+};
+
+// A board made by the installed samplebbs, with two lines.
+struct InstalledBoard {
+  Installation installed;
+  TempDir dir;
+  std::string root = dir.path + "/c";
+  e2e::RunResult generated;
+  InstalledBoard() {
+    if (installed.result.exitCode == 0)
+      generated = e2e::RunCommand(dir.path, e2e::Quote(installed.Bin("samplebbs")) + " " + e2e::Quote(root) +
+                                                " --quiet --users 60 --lines 2");
+  }
+  std::string TavikDir() const { return root + "/TAVIK"; }
+  // Lines of the calls in today's day file.
+  std::set<int> LinesInDayFile() const {
+    std::string bytes = e2e::ReadFile(TavikDir() + "/tavik!ra.ls0");
+    std::set<int> lines;
+    for (size_t at = 0; at + sizeof(CallRecord) <= bytes.size(); at += sizeof(CallRecord))
+      lines.insert(static_cast<uint8_t>(bytes[at + offsetof(CallRecord, line)]));
+    return lines;
+  }
+};
+
+::testing::AssertionResult Ready(const InstalledBoard& board) {
+  if (board.installed.result.exitCode != 0)
+    return ::testing::AssertionFailure() << "install failed:\n" << board.installed.result.output;
+  if (board.generated.exitCode != 0)
+    return ::testing::AssertionFailure() << "samplebbs failed:\n" << board.generated.output;
+  return ::testing::AssertionSuccess();
+}
+
+bool IsUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+// A batch report as cron mails it or the journal keeps it: plain UTF-8, ended
+// by the closing line of a run that did all it was asked.
+void ExpectPlainCompleteReport(const e2e::RunResult& r, const std::string& what) {
+  EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.output;
+  EXPECT_TRUE(IsUtf8(r.output)) << what;
+  EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << what << ": terminal controls in\n" << r.output;
+  EXPECT_TRUE(r.output.ends_with("■ TAVIK!RA beendet\n")) << what << "\n" << r.output;
+  EXPECT_FALSE(e2e::Contains(r.output, "\n  ! ")) << what << ": a report of something not done\n" << r.output;
+  // The line the command names, through flock and the shell.
+  std::smatch line;
+  if (std::regex_search(what, line, std::regex(R"( -N(\d+))"))) {
+    std::regex label("\n  ∙ Line\\.*: " + line[1].str() + "\n");
+    EXPECT_TRUE(std::regex_search(r.output, label)) << what << "\n" << r.output;
+  }
+}
+
+// Both lines' calls go to the board's one day file (when the sample has calls
+// of today and the day did not change while the test ran).
+void ExpectBothLinesInTheDayFile(const InstalledBoard& board, const std::string& dayOfTheSample) {
+  std::set<int> lines = board.LinesInDayFile();
+  if (Today() == dayOfTheSample && !lines.empty()) {
+    EXPECT_EQ(lines, (std::set<int>{1, 2}));
+  }
+}
+
+std::string Trim(const std::string& s) {
+  size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Replaced(std::string s, const std::string& from, const std::string& to) {
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  return s;
+}
+
+struct Block {
+  std::string info;
+  std::vector<std::string> lines;
+};
+
+// The fenced blocks of a Markdown text, indented ones (in list items) too.
+std::vector<Block> FencedBlocks(const std::string& text) {
+  std::vector<Block> blocks;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    std::string trimmed = Trim(line);
+    if (!inside && trimmed.starts_with("```")) {
+      blocks.push_back({Trim(trimmed.substr(3)), {}});
+      inside = true;
+    } else if (inside && trimmed == "```") {
+      inside = false;
+    } else if (inside) {
+      blocks.back().lines.push_back(line);
+    }
+  }
+  return blocks;
+}
+
+std::string BoardDocument(const Installation& installed) {
+  return e2e::ReadFile(installed.DocDir() + "/docs/running-on-a-board.md");
+}
+
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// Runs a command line with `sh -c` in a cleared environment holding only `env`
+// (and the sanitizer build's own options, which neither cron nor systemd adds).
+e2e::RunResult RunLikeAService(const std::string& cwd, const Env& env, const std::string& commandLine) {
+  std::string cmd = "env -i";
+  Env all = env;
+  for (const char* sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(sanitizer)) all.emplace_back(sanitizer, value);
+  for (auto& [k, v] : all) cmd += " " + e2e::Quote(k + "=" + v);
+  return e2e::RunCommand(cwd, cmd + " /bin/sh -c " + e2e::Quote(commandLine));
+}
+
+std::string UserName() {
+  const struct passwd* pw = getpwuid(getuid());
+  return pw ? pw->pw_name : "root";
+}
+
+// ---- cron ----
+
+struct Crontab {
+  Env variables;
+  std::vector<std::string> commands;
+};
+
+bool IsCronVariable(const std::string& line) {
+  static const std::regex assignment(R"(^[A-Za-z_][A-Za-z0-9_]*\s*=.*)");
+  return std::regex_match(line, assignment);
+}
+
+Crontab ParseCrontab(const std::vector<Block>& blocks) {
+  Crontab tab;
+  for (const Block& block : blocks) {
+    if (block.info != "crontab") continue;
+    for (const std::string& raw : block.lines) {
+      std::string line = Trim(raw);
+      if (line.empty() || line[0] == '#') continue;
+      if (IsCronVariable(line)) {
+        size_t eq = line.find('=');
+        std::string value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+          value = value.substr(1, value.size() - 2);
+        tab.variables.emplace_back(Trim(line.substr(0, eq)), value);
+        continue;
+      }
+      // Five time fields, or one @keyword, then the command.
+      std::istringstream fields(line);
+      std::string field;
+      int timeFields = line[0] == '@' ? 1 : 5;
+      for (int n = 0; n < timeFields; ++n) fields >> field;
+      std::string command;
+      std::getline(fields, command);
+      tab.commands.push_back(Trim(command));
+    }
+  }
+  return tab;
+}
+
+// ---- systemd ----
+
+struct Unit {
+  std::string name;
+  std::map<std::string, std::vector<std::string>> settings;  // key: every value in order
+  std::vector<std::string> Values(const std::string& key) const {
+    auto found = settings.find(key);
+    return found == settings.end() ? std::vector<std::string>{} : found->second;
+  }
+};
+
+std::vector<Unit> ParseUnits(const std::vector<Block>& blocks) {
+  const std::string place = "# /etc/systemd/system/";
+  std::vector<Unit> units;
+  for (const Block& block : blocks) {
+    if (block.info != "ini" || block.lines.empty() || !block.lines[0].starts_with(place)) continue;
+    Unit unit{Trim(block.lines[0].substr(place.size())), {}};
+    for (const std::string& raw : block.lines) {
+      std::string line = Trim(raw);
+      size_t eq = line.find('=');
+      if (line.empty() || line[0] == '#' || line[0] == '[' || eq == std::string::npos) continue;
+      unit.settings[Trim(line.substr(0, eq))].push_back(Trim(line.substr(eq + 1)));
+    }
+    units.push_back(unit);
+  }
+  return units;
+}
+
+// Environment= holds assignments separated by spaces, each may be in double quotes.
+Env EnvironmentOf(const Unit& unit) {
+  Env env;
+  for (const std::string& value : unit.Values("Environment")) {
+    std::string word;
+    bool quoted = false;
+    auto flush = [&] {
+      size_t eq = word.find('=');
+      if (eq != std::string::npos) env.emplace_back(word.substr(0, eq), word.substr(eq + 1));
+      word.clear();
+    };
+    for (char c : value) {
+      if (c == '"') quoted = !quoted;
+      else if (c == ' ' && !quoted) flush();
+      else word += c;
+    }
+    flush();
+  }
+  return env;
+}
+
+// ---- the installation ----
+
+std::set<std::string> LinkedLibraries(const std::string& program) {
+  e2e::RunResult r = e2e::RunCommand("/", "ldd " + e2e::Quote(program));
+  EXPECT_EQ(r.exitCode, 0) << program << "\n" << r.output;
+  std::set<std::string> found;
+  std::istringstream lines(r.output);
+  for (std::string line; std::getline(lines, line);) found.insert(Trim(line));
+  return found;
+}
+
+TEST(Install, PutsTheProgramsAndTheDocumentsUnderThePrefix) {
+  Installation installed;
+  ASSERT_EQ(installed.result.exitCode, 0) << installed.result.output;
+  const std::string build = BuildDir().string(), source = fs::absolute(e2e::SourceDir()).lexically_normal().string();
+  for (const char* program : kPrograms) {
+    fs::path path = installed.Bin(program);
+    ASSERT_TRUE(fs::is_regular_file(path)) << path;
+    EXPECT_NE(fs::status(path).permissions() & fs::perms::owner_exec, fs::perms::none) << path;
+    // Only the system's libraries: nothing of the build or source tree.
+    for (const std::string& library : LinkedLibraries(path)) {
+      EXPECT_FALSE(e2e::Contains(library, "not found")) << path << ": " << library;
+      EXPECT_FALSE(e2e::Contains(library, build + "/")) << path << ": " << library;
+      EXPECT_FALSE(e2e::Contains(library, source + "/")) << path << ": " << library;
+    }
+  }
+
+  std::vector<fs::path> documents = {installed.DocDir() + "/README.md"};
+  EXPECT_EQ(e2e::ReadFile(documents[0]), e2e::ReadFile(e2e::SourceDir() / "README.md"));
+  for (const auto& entry : fs::directory_iterator(e2e::SourceDir() / "docs")) {
+    if (entry.path().extension() != ".md") continue;
+    fs::path copy = installed.DocDir() + "/docs/" + entry.path().filename().string();
+    EXPECT_EQ(e2e::ReadFile(copy), e2e::ReadFile(entry.path())) << copy;
+    documents.push_back(copy);
+  }
+  // Every link and picture of the installed documents is installed beside them.
+  static const std::regex link(R"(\]\(([^)\s]+)\))");
+  int relative = 0;
+  for (const fs::path& document : documents) {
+    std::string text = e2e::ReadFile(document);
+    for (std::sregex_iterator m(text.begin(), text.end(), link), end; m != end; ++m) {
+      std::string target = (*m)[1];
+      if (target.starts_with("#") || e2e::Contains(target, "://") || target.starts_with("mailto:")) continue;
+      target = target.substr(0, target.find('#'));
+      ++relative;
+      EXPECT_TRUE(fs::exists(document.parent_path() / target)) << document << " links " << target;
+    }
+  }
+  EXPECT_GT(relative, 0) << "the README links its documents and pictures";
+}
+
+TEST(Install, TheInstalledSamplebbsTakesItsLayoutsFromThePrefixWhereverItIsMoved) {
+  Installation installed;
+  ASSERT_EQ(installed.result.exitCode, 0) << installed.result.output;
+  const std::string moved = installed.dir.path + "/elsewhere";
+  fs::rename(installed.prefix, moved);
+  TempDir boards;
+  e2e::RunResult r =
+      e2e::RunCommand(boards.path, e2e::Quote(moved + "/bin/samplebbs") + " " + e2e::Quote(boards.path + "/a") + " --quiet");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(fs::read_symlink(boards.path + "/a/TAVIK/tavik!ra"), fs::path(moved + "/bin/tavik!ra"));
+  r = e2e::RunCommand(boards.path, e2e::Quote(e2e::BinDir() + "/samplebbs") + " " + e2e::Quote(boards.path + "/b") +
+                                       " --quiet");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string layouts = e2e::ReadFile(boards.path + "/a/TAVIK/tavik!ra.cf2");
+  EXPECT_FALSE(layouts.empty());
+  EXPECT_TRUE(layouts == e2e::ReadFile(boards.path + "/b/TAVIK/tavik!ra.cf2"))
+      << "the installed layouts make other lists than the source's";
+
+  // The source tree is still there; the installed program must not need it.
+  const std::string palette = moved + "/share/tavikra/layouts/palette.txt";
+  fs::remove(palette);
+  r = e2e::RunCommand(boards.path, e2e::Quote(moved + "/bin/samplebbs") + " " + e2e::Quote(boards.path + "/c") + " --quiet");
+  EXPECT_NE(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(e2e::Contains(r.output, palette)) << r.output;
+}
+
+TEST(Install, TheInstalledProgramsRunASampleBoardThroughItsProgramLink) {
+  InstalledBoard board;
+  ASSERT_TRUE(Ready(board));
+  EXPECT_EQ(fs::read_symlink(board.TavikDir() + "/tavik!ra"), fs::path(board.installed.Bin("tavik!ra")));
+
+  e2e::RunResult r = e2e::RunCommand(board.TavikDir(), "'./tavik!ra' -L -S -G -E", {{"TAVIKRA_DRIVE_C", board.root}});
+  ExpectPlainCompleteReport(r, "tavik!ra -L -S -G -E");
+  for (const char* step : {"■ Lastcallers", "■ Erstelle User-Statistiken", "■ Auslastung", "■ Geburtstagsgrüße"})
+    EXPECT_TRUE(e2e::Contains(r.output, step)) << step << "\n" << r.output;
+  EXPECT_FALSE(fs::is_empty(board.TavikDir() + "/DISPLAY"));
+
+  r = e2e::RunCommand(board.TavikDir(), e2e::Quote(board.installed.Bin("doormenu")));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(e2e::Contains(e2e::ReadFile(board.TavikDir() + "/doorstat.ctl"), "[END]"));
+  r = e2e::RunCommand(board.TavikDir(), e2e::Quote(board.installed.Bin("statmenu")));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  for (const char* menu : {"statz.mnu", "statz.q-a", "statz2.mnu", "statz2.q-a"})
+    EXPECT_GT(fs::file_size(board.TavikDir() + "/" + menu), 0u) << menu;
+}
+
+// ---- the document's cron and systemd examples ----
+
+TEST(RunningOnABoard, TheCrontabRunsAsCronRunsIt) {
+  const std::string today = Today();
+  InstalledBoard board;
+  ASSERT_TRUE(Ready(board));
+  Crontab tab = ParseCrontab(FencedBlocks(BoardDocument(board.installed)));
+  ASSERT_FALSE(tab.commands.empty()) << "no crontab block in the document";
+
+  TempDir home;
+  Env env = {{"PATH", "/usr/bin:/bin"}, {"HOME", home.path}, {"SHELL", "/bin/sh"}, {"LOGNAME", UserName()}};
+  for (auto [name, value] : tab.variables) env.emplace_back(name, Replaced(value, kDocumentedDrive, board.root));
+  std::set<std::string> tasks;
+  for (const std::string& written : tab.commands) {
+    // cron makes a % a line end of the standard input.
+    EXPECT_EQ(written.find('%'), std::string::npos) << written;
+    std::string command = Replaced(written, kDocumentedDrive, board.root);
+    ExpectPlainCompleteReport(RunLikeAService(home.path, env, command), written);
+    for (const char* task : {"-E", "-L"}) {
+      if (e2e::Contains(written, std::string(" ") + task)) tasks.insert(task);
+    }
+  }
+  EXPECT_EQ(tasks, (std::set<std::string>{"-E", "-L"}));
+  ExpectBothLinesInTheDayFile(board, today);
+}
+
+TEST(RunningOnABoard, TheSystemdServicesRunAsTheirTimersStartThem) {
+  const std::string today = Today();
+  InstalledBoard board;
+  ASSERT_TRUE(Ready(board));
+  std::vector<Unit> units = ParseUnits(FencedBlocks(BoardDocument(board.installed)));
+  int services = 0;
+  std::set<std::string> tasks;
+  for (const Unit& unit : units) {
+    if (!unit.name.ends_with(".service")) continue;
+    ++services;
+    Env env = {{"PATH", "/usr/bin:/bin"}};
+    for (auto [name, value] : EnvironmentOf(unit)) env.emplace_back(name, Replaced(value, kDocumentedDrive, board.root));
+    std::vector<std::string> commands = unit.Values("ExecStart");
+    EXPECT_FALSE(commands.empty()) << unit.name;
+    for (const std::string& written : commands) {
+      // What systemd would read otherwise than sh: specifiers, variables, prefixes, shell syntax.
+      EXPECT_EQ(written.find_first_of("%$;|&<>`'\"\\"), std::string::npos) << unit.name << ": " << written;
+      EXPECT_TRUE(written.starts_with("/")) << unit.name << ": " << written;
+      std::string command = Replaced(written, kDocumentedDrive, board.root);
+      // A system service starts in /, where it may write nothing.
+      ExpectPlainCompleteReport(RunLikeAService("/", env, command), unit.name + ": " + written);
+      for (const char* task : {"-E", "-L"}) {
+        if (e2e::Contains(written, std::string(" ") + task)) tasks.insert(task);
+      }
+    }
+  }
+  EXPECT_GE(services, 2);
+  EXPECT_EQ(tasks, (std::set<std::string>{"-E", "-L"}));
+  ExpectBothLinesInTheDayFile(board, today);
+}
+
+TEST(RunningOnABoard, EveryTimerStartsAServiceOfTheDocumentAtAValidTime) {
+  Installation installed;
+  ASSERT_EQ(installed.result.exitCode, 0) << installed.result.output;
+  std::vector<Unit> units = ParseUnits(FencedBlocks(BoardDocument(installed)));
+  std::set<std::string> names, started;
+  for (const Unit& unit : units) names.insert(unit.name);
+  const bool analyzer = e2e::RunCommand("/", "sh -c 'command -v systemd-analyze'").exitCode == 0;
+  for (const Unit& unit : units) {
+    if (!unit.name.ends_with(".timer")) continue;
+    std::vector<std::string> triggered = unit.Values("Unit");
+    std::string service = triggered.empty() ? unit.name.substr(0, unit.name.size() - 6) + ".service" : triggered.back();
+    EXPECT_TRUE(names.count(service)) << unit.name << " starts " << service << ", which the document does not show";
+    started.insert(service);
+    std::vector<std::string> calendars = unit.Values("OnCalendar");
+    EXPECT_FALSE(calendars.empty()) << unit.name;
+    if (!analyzer) continue;
+    for (const std::string& calendar : calendars) {
+      e2e::RunResult r = e2e::RunCommand("/", "systemd-analyze calendar " + e2e::Quote(calendar));
+      EXPECT_EQ(r.exitCode, 0) << unit.name << ": " << calendar << "\n" << r.output;
+    }
+  }
+  for (const std::string& name : names) {
+    if (name.ends_with(".service")) {
+      EXPECT_TRUE(started.count(name)) << name << " has no timer";
+    }
+  }
+}
+
+}  // namespace
