@@ -176,16 +176,50 @@ std::string AreaName(DosFile& areas, uint16_t number) {
   return ReadAreaRecord(areas, number, area) ? area.name.str() : std::string();
 }
 
-bool ReadFileHeader(uint16_t area, uint32_t position, FileHeaderRecord& file) {
+// Open for the rendering of one list rather than reopened for every row: the
+// rows show the same. A failed open is not kept, so each row that needs the
+// file tries (and reports) it on its own.
+struct RowFiles {
+  struct Header {
+    uint16_t area = 0;
+    DosFile file;
+  };
+  // A list has at most kTopListSize entries, so as many areas.
+  std::array<Header, kTopListSize> headers;
+  int headerCount = 0;
+  DosFile users;
+};
+
+void CloseHeaderFiles(RowFiles& files) {
+  for (int i = 0; i < files.headerCount; ++i) CloseFile(files.headers[i].file);
+  files.headerCount = 0;
+}
+
+void CloseRowFiles(RowFiles& files) {
+  CloseHeaderFiles(files);
+  CloseFile(files.users);
+}
+
+DosFile* HeaderFile(RowFiles& files, uint16_t area) {
+  for (int i = 0; i < files.headerCount; ++i)
+    if (files.headers[i].area == area) return &files.headers[i].file;
+  if (files.headerCount == kTopListSize) CloseHeaderFiles(files);
+  RowFiles::Header& slot = files.headers[files.headerCount];
+  slot.area = area;
+  if (!OpenHeaderFile(slot.file, area)) return nullptr;
+  ++files.headerCount;
+  return &slot.file;
+}
+
+bool ReadFileHeader(RowFiles& files, uint16_t area, uint32_t position, FileHeaderRecord& file) {
   std::memset(&file, 0, sizeof file);
-  DosFile header;
-  if (!OpenHeaderFile(header, area)) return false;
-  bool found = position < FileSizeRecords(header);
+  DosFile* header = HeaderFile(files, area);
+  if (header == nullptr) return false;
+  bool found = position < FileSizeRecords(*header);
   if (found) {
-    SeekRecord(header, position);
-    ReadRecord(header, &file);
+    SeekRecord(*header, position);
+    ReadRecord(*header, &file);
   }
-  CloseFile(header);
   return found;
 }
 
@@ -195,13 +229,14 @@ struct Uploader {
 };
 
 // Handle and location from the user base, found through the name index.
-Uploader LookUpUploader(std::string_view name) {
+Uploader LookUpUploader(RowFiles& files, std::string_view name) {
   Uploader uploader;
   uploader.handle = name.empty() ? "<?>" : std::string(name);
   int32_t record = name.empty() ? -1 : FindInNameIndex(name);
   if (record < 0) return uploader;
-  DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
+  DosFile& users = files.users;
+  if (!users.isOpen() &&
+      OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
     return uploader;
   if (static_cast<uint32_t>(record) < FileSizeRecords(users)) {
     UserRecord user;
@@ -209,7 +244,6 @@ Uploader LookUpUploader(std::string_view name) {
     if (!user.handle.empty()) uploader.handle = user.handle.str();
     uploader.location = user.location.str();
   }
-  CloseFile(users);
   return uploader;
 }
 
@@ -232,7 +266,7 @@ void PlaceInColumnOrder(DisplayDocument& document, int row, const PlaceholderCol
     PlaceValue(document, row, columns[order[i]], values[order[i]]);
 }
 
-void FillFileRow(DosFile& areas, int list, DisplayDocument& document, int row,
+void FillFileRow(DosFile& areas, RowFiles& files, int list, DisplayDocument& document, int row,
                  const PlaceholderColumns& columns, int rank) {
   const SortEntry& entry = FileListTable(list)[rank - 1];
   uint16_t area = EntryAreaNumber(entry);
@@ -240,11 +274,11 @@ void FillFileRow(DosFile& areas, int list, DisplayDocument& document, int row,
   values[kFileRank] = FormatNumber(rank, 2);
   values[kFileArea] = AreaName(areas, area);
   FileHeaderRecord file;
-  if (ReadFileHeader(area, entry.record, file)) {
+  if (ReadFileHeader(files, area, entry.record, file)) {
     values[kFileName] = FileNameForList(file.name.view(), Option(kOptExtensionRight));
     values[kFileUploader] = file.uploader.empty() ? "<?>" : file.uploader.str();
     if (columns[kFileHandle] != 0 || columns[kFileLocation] != 0) {
-      Uploader uploader = LookUpUploader(file.uploader.view());
+      Uploader uploader = LookUpUploader(files, file.uploader.view());
       values[kFileHandle] = uploader.handle;
       values[kFileLocation] = uploader.location;
     }
@@ -271,15 +305,17 @@ void FillAreaRow(DosFile& areas, int list, DisplayDocument& document, int row,
 void WriteFileList(DosFile& areas, int list, const LayoutConfig& layout) {
   bool fileRows = list < kFirstAreaList;
   DisplayDocument document = StatisticsDocument();
+  RowFiles files;
   auto fill = [&](DisplayDocument& page, int row, const PlaceholderColumns& columns, int rank) {
     if (fileRows)
-      FillFileRow(areas, list, page, row, columns, rank);
+      FillFileRow(areas, files, list, page, row, columns, rank);
     else
       FillAreaRow(areas, list, page, row, columns, rank);
   };
-  if (RenderStatisticsList(document, layout, fileRows ? kFileList : kAreaList, fileListCounts[list],
-                           fill))
-    WriteDisplayFiles(document, layout);
+  bool rendered = RenderStatisticsList(document, layout, fileRows ? kFileList : kAreaList,
+                                       fileListCounts[list], fill);
+  CloseRowFiles(files);
+  if (rendered) WriteDisplayFiles(document, layout);
 }
 
 void WriteFileLists(DosFile& layouts, DosFile& areas) {

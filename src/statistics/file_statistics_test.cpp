@@ -224,6 +224,36 @@ TEST_F(FileStatistics, FileRowsShowUploadersFromTheUserBase) {
   EXPECT_EQ(AsciiLines("TOPDL")[0], " 1 A.ZIP   anna alt          anna alt          <?>            1");
 }
 
+TEST_F(FileStatistics, RowsTakingTurnsBetweenAreasEachShowTheirOwnFileAndUploader) {
+  UserRecord anna = User("Anna Alt"), bernd = User("Bernd Bauer");
+  anna.location = "Kiel";
+  bernd.location = "Husum";
+  WriteUsers({anna, bernd});
+  WriteAreas({Area("Eins"), Area("Zwei")});
+  WriteHeaders(1, {File("A.ZIP", 1000, 9, Stamp(2026, 3, 1), "Anna Alt"),
+                   File("C.ZIP", 1000, 7, Stamp(2026, 3, 1), "Bernd Bauer")});
+  WriteHeaders(2, {File("B.ZIP", 1000, 8, Stamp(2026, 3, 1), "Bernd Bauer"),
+                   File("D.ZIP", 1000, 6, Stamp(2026, 3, 1), "Anna Alt")});
+  // The heading shows entry 1 before the entries follow.
+  WriteLayouts({{kFileLayoutFirst + kMostDownloaded,
+                 Layout({"Top: %A", "%P %F        %A     %G"}, 10, "TOPDL")},
+                {kFileLayoutFirst + kNewestFiles, Layout({"%P %F        %A     %G"}, 2, "NEWEST")}});
+  BuildUserStatistics();
+  BuildFileStatistics();
+  EXPECT_EQ(AsciiLines("TOPDL"), (std::vector<std::string>{
+                                     "Top: Eins",
+                                     " 1 A.ZIP     Eins   Kiel",
+                                     " 2 B.ZIP     Zwei   Husum",
+                                     " 3 C.ZIP     Eins   Husum",
+                                     " 4 D.ZIP     Zwei   Kiel",
+                                 }));
+  // The next list reads the same files again.
+  EXPECT_EQ(AsciiLines("NEWEST"), (std::vector<std::string>{
+                                      " 1 A.ZIP     Eins   Kiel",
+                                      " 2 C.ZIP     Eins   Husum",
+                                  }));
+}
+
 TEST_F(FileStatistics, RowsNameTheAreaByItsNumber) {
   // Position 1 holds area 2 and position 2 area 1.
   AreaIndexAvailable = true;
