@@ -2,7 +2,6 @@
 // binary bytes, no line ends; the start search for any target time and the
 // calls read from there, completed from arbitrary user base files.
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "callers/caller_log.h"

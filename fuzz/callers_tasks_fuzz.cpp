@@ -1,7 +1,6 @@
 // The L and G tasks on arbitrary files: the log, lastcall.bbs, the four day
 // files, the user base, timelog.bbs and the last-callers layout, on any day.
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string layouts(static_cast<size_t>(kLastCallersLayout) * sizeof(LayoutConfig), '\0');
   if (parts[10]) layouts += *parts[10];
   PutFuzzFile("TAVIK/TAVIK!RA.cf2", layouts);
-  std::filesystem::create_directories(FuzzOs().Host("TAVIK/DISPLAY"));
+  MakeFuzzDirectory("TAVIK/DISPLAY");
 
   GiveFuzzWorkBuffer();
   BatchMode = true;

@@ -2,7 +2,6 @@
 // written in pieces holds exactly what its format encodes as a whole, and
 // the output name, whatever its length byte says, stays within its record.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/helpers.h"
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int bit : {kOptAscii, kOptAnsi, kOptAvatar, kOptRip}) SetBit(Config.OptionBits, bit, 1);
   DisplayDocument document = DocumentAt(reinterpret_cast<uint8_t*>(memory.data()),
                                         flags & 4 ? kLastCallersDocumentRows : kStatisticsDocumentRows);
-  std::filesystem::create_directories(FuzzOs().Host("OUT"));
+  MakeFuzzDirectory("OUT");
   BatchMode = true;
   AnsiDir = "C:\\OUT\\";
 

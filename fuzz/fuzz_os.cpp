@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "core/program.h"
 #include "core/state.h"
@@ -14,47 +13,12 @@ struct FuzzExit {
   int code;
 };
 
-// Paths come from the inputs: whatever they say, nothing outside the fake
-// drive is opened, made, renamed or removed.
+// The memory drive: whatever paths the inputs name, nothing on the host is
+// opened, made, renamed or removed, and no input waits for a disk.
 class UnwindingOs : public FakeOs {
  public:
+  UnwindingOs() : FakeOs(FakeDrive::kMemory) {}
   [[noreturn]] void Exit(int code) override { throw FuzzExit{code}; }
-
-  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override {
-    if (!Inside(dosPath)) return os::kPathNotFound;
-    return FakeOs::Open(dosPath, openMode, create, handle);
-  }
-  int Delete(std::string_view dosPath) override {
-    return Inside(dosPath) ? FakeOs::Delete(dosPath) : os::kPathNotFound;
-  }
-  int Rename(std::string_view from, std::string_view to) override {
-    return Inside(from) && Inside(to) ? FakeOs::Rename(from, to) : os::kPathNotFound;
-  }
-  int Replace(std::string_view from, std::string_view to) override {
-    return Inside(from) && Inside(to) ? FakeOs::Replace(from, to) : os::kPathNotFound;
-  }
-  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) override {
-    if (!Inside(besideDosPath)) return os::kPathNotFound;
-    return FakeOs::CreateTemporary(besideDosPath, handle, temporaryPath);
-  }
-  int MakeDirectory(std::string_view dosPath) override {
-    return Inside(dosPath) ? FakeOs::MakeDirectory(dosPath) : os::kPathNotFound;
-  }
-  bool Find(std::string_view dosPath, os::DirEntry* entry) override {
-    return Inside(dosPath) && FakeOs::Find(dosPath, entry);
-  }
-  int ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) override {
-    return Inside(dosPath) ? FakeOs::ListDirectory(dosPath, entries) : os::kPathNotFound;
-  }
-
- private:
-  bool Inside(std::string_view dosPath) {
-    std::string host = HostPath(dosPath);
-    if (host.empty()) return true;  // not mappable: the fake refuses it itself
-    std::filesystem::path normal = std::filesystem::absolute(host).lexically_normal();
-    std::string prefix = std::filesystem::path(root).lexically_normal().string() + "/";
-    return normal.string().rfind(prefix, 0) == 0;
-  }
 };
 
 }  // namespace
@@ -89,30 +53,22 @@ int RunUntilExit(const std::function<void()>& body) {
   return -1;
 }
 
-void PutFuzzFile(const std::string& relative, std::string_view bytes) {
-  WriteHostBytes(FuzzOs().Host(relative), bytes);
-}
+void PutFuzzFile(const std::string& relative, std::string_view bytes) { FuzzOs().PutFile(relative, bytes); }
 
 void PutFuzzPart(const std::string& relative, const std::optional<std::string_view>& part) {
-  if (part) {
+  if (part)
     PutFuzzFile(relative, *part);
-  } else {
-    std::error_code ignored;
-    std::filesystem::remove(FuzzOs().Host(relative), ignored);
-  }
+  else
+    FuzzOs().RemoveFile(relative);
 }
 
-std::string GetFuzzFile(const std::string& relative) { return ReadHostBytes(FuzzOs().Host(relative)); }
+std::string GetFuzzFile(const std::string& relative) { return FuzzOs().GetFile(relative); }
 
-bool FuzzFileExists(const std::string& relative) { return HostFileExists(FuzzOs().Host(relative)); }
+bool FuzzFileExists(const std::string& relative) { return FuzzOs().FileExists(relative); }
 
-void ClearFuzzFiles() {
-  FakeOs& fake = FuzzOs();
-  fake.CloseAllFiles();
-  std::error_code ignored;
-  for (const auto& entry : std::filesystem::directory_iterator(fake.root, ignored))
-    std::filesystem::remove_all(entry.path(), ignored);
-}
+void MakeFuzzDirectory(const std::string& relative) { FuzzOs().MakeDirectories(relative); }
+
+void ClearFuzzFiles() { FuzzOs().ClearFiles(); }
 
 void GiveFuzzWorkBuffer() {
   TakeFuzzWorkBuffer();

@@ -1,5 +1,5 @@
-// The operating system of the fuzz targets: the test fake, made once per
-// process, whose Exit unwinds back to the target instead of ending the
+// The operating system of the fuzz targets: the test fake on its memory
+// drive, made once per process, whose Exit unwinds back to the target instead of ending the
 // process, so that a fatal input/output error counts as a handled input.
 #pragma once
 
@@ -20,13 +20,14 @@ void StartFuzzInput();
 // Runs the code under test; returns the exit code it ended with, or -1 when
 // it returned normally.
 int RunUntilExit(const std::function<void()>& body);
-// Writes bytes to a file below the fake drive C:.
+// Writes bytes to a file below the drive C: (making its directories).
 void PutFuzzFile(const std::string& relative, std::string_view bytes);
 // A part of the input as the file, or no such file when the part is missing.
 void PutFuzzPart(const std::string& relative, const std::optional<std::string_view>& part);
 std::string GetFuzzFile(const std::string& relative);
 bool FuzzFileExists(const std::string& relative);
-// Removes every file below the fake drive C: (inputs that name fewer files
+void MakeFuzzDirectory(const std::string& relative);
+// Removes every file of the memory drive (inputs that name fewer files
 // than the last one must not see its leftovers).
 void ClearFuzzFiles();
 

@@ -2,7 +2,6 @@
 // posted into a Hudson and a JAM area with an attachment: the task ends
 // normally and both bases are sound after it.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/helpers.h"
@@ -31,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* name : {"MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS", "MSGTXT.BBS"})
     PutFuzzFile(std::string("MSG/") + name, std::string_view());
   PutFuzzFile("RA/WELCOME.ZIP", std::string_view("PK\x03\x04 a small attachment", 24));
-  std::filesystem::create_directories(FuzzOs().Host("JAM"));
-  std::filesystem::create_directories(FuzzOs().Host("ATTACH"));
+  MakeFuzzDirectory("JAM");
+  MakeFuzzDirectory("ATTACH");
 
   BatchMode = true;
   SystemDir = "C:\\RA\\";

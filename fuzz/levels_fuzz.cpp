@@ -2,7 +2,6 @@
 // posting its notices from arbitrary templates into a Hudson base: no user
 // record is lost or moved, and the base stays sound.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/helpers.h"

@@ -5,7 +5,6 @@
 // a damaged JAM base is left alone, and a base that was consistent is
 // consistent after the message, or after the failure.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/setup_config.h"
@@ -75,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFuzzPart("RA/MESSAGES.RDX", parts[2]);
   for (int i = 0; i < 5; ++i) PutFuzzPart(kHudson[i], parts[3 + i]);
   for (int i = 0; i < 3; ++i) PutFuzzPart(kJam[i], parts[8 + i]);
-  std::filesystem::create_directories(FuzzOs().Host("JAM"));
-  std::filesystem::create_directories(FuzzOs().Host("MSG"));
+  MakeFuzzDirectory("JAM");
+  MakeFuzzDirectory("MSG");
   PutFuzzPart("TXT/GREETING.MSG", parts[11]);
   std::memset(&CurrentUser, 0, sizeof CurrentUser);
   if (parts[12]) std::memcpy(&CurrentUser, parts[12]->data(), std::min(parts[12]->size(), sizeof CurrentUser));

@@ -1,7 +1,6 @@
 // A new user made from an arbitrary config.ra and appended to arbitrary
 // user base files.
 #include <cstring>
-#include <filesystem>
 
 #include "core/state.h"
 #include "fuzz_os.h"
@@ -16,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutFuzzPart("MSG/usersxi.bbs", parts[2]);
   PutFuzzPart("MSG/lastread.bbs", parts[3]);
   PutFuzzPart("MSG/usersidx.bbs", parts[4]);
-  std::filesystem::create_directories(FuzzOs().Host("MSG"));
+  MakeFuzzDirectory("MSG");
   SystemDir = "C:\\RA\\";
   MessageBaseDir = "C:\\MSG\\";
   BatchMode = true;

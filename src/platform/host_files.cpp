@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/path_names.h"
+
 namespace os {
 
 namespace {
@@ -20,32 +22,11 @@ namespace {
 constexpr int kFirstHandle = 5;
 constexpr int kInvalidHandle = 6;
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  return true;
-}
-
-std::string Join(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  if (directory.back() == '/') return directory + std::string(name);
-  return directory + "/" + std::string(name);
-}
-
-std::string ParentOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string LastComponent(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+using paths::AsciiUpper;
+using paths::EqualIgnoringAsciiCase;
+using paths::Join;
+using paths::LastComponent;
+using paths::ParentOf;
 
 bool Exists(const std::string& path) {
   struct stat st;

@@ -10,16 +10,27 @@
 
 namespace {
 
-// The fake runs the same host file code as the real system, below a temporary C:.
-struct HostFilesTest : ::testing::Test {
-  FakeOs fake;
+// The fake runs the same host file code as the real system, below a
+// temporary C:, or the memory drive of the fuzz targets: every case holds for
+// both, so the two cannot drift apart.
+struct HostFilesTest : ::testing::TestWithParam<FakeDrive> {
+  FakeOs fake{GetParam()};
   int Open(std::string_view path, uint8_t mode = os::kModeDenyNone, bool create = false) {
     int handle = 0;
-    return fake.Open(path, mode, create, &handle) == 0 ? handle : -fake.Open(path, mode, create, &handle);
+    int code = fake.Open(path, mode, create, &handle);
+    return code == 0 ? handle : -code;
   }
+  void Put(std::string_view relative, std::string_view bytes) { fake.PutFile(relative, bytes); }
+  std::string Get(std::string_view relative) { return fake.GetFile(relative); }
+  bool Exists(std::string_view relative) { return fake.FileExists(relative); }
 };
 
-TEST_F(HostFilesTest, MapsDrivesSeparatorsAndHostPaths) {
+INSTANTIATE_TEST_SUITE_P(Drives, HostFilesTest, ::testing::Values(FakeDrive::kHost, FakeDrive::kMemory),
+                         [](const ::testing::TestParamInfo<FakeDrive>& info) {
+                           return info.param == FakeDrive::kHost ? "Host" : "Memory";
+                         });
+
+TEST_P(HostFilesTest, MapsDrivesSeparatorsAndHostPaths) {
   fake.SetEnv("TAVIKRA_DRIVE_D", "/srv/bbs/d");
   struct Case {
     const char* dos;
@@ -37,18 +48,18 @@ TEST_F(HostFilesTest, MapsDrivesSeparatorsAndHostPaths) {
   EXPECT_EQ(fake.Open("E:\\RA\\CONFIG.RA", os::kModeDenyNone, false, &handle), os::kPathNotFound);
 }
 
-TEST_F(HostFilesTest, FindsExistingComponentsRegardlessOfCase) {
-  WriteHostBytes(fake.Host("RA/MSGBASE/USERS.BBS"), "abc");
+TEST_P(HostFilesTest, FindsExistingComponentsRegardlessOfCase) {
+  Put("RA/MSGBASE/USERS.BBS", "abc");
   EXPECT_EQ(fake.HostPath("C:\\ra\\msgbase\\users.bbs"), fake.Host("RA/MSGBASE/USERS.BBS"));
   // A new name below an existing directory keeps the case it was given.
   EXPECT_EQ(fake.HostPath("C:\\ra\\New.Dat"), fake.Host("RA/New.Dat"));
   // An exact match wins over a case-insensitive one.
-  WriteHostBytes(fake.Host("RA/users.bbs"), "x");
-  WriteHostBytes(fake.Host("RA/Users.bbs"), "y");
+  Put("RA/users.bbs", "x");
+  Put("RA/Users.bbs", "y");
   EXPECT_EQ(fake.HostPath("C:\\RA\\Users.bbs"), fake.Host("RA/Users.bbs"));
   // Without an exact match the first of several in name order, whatever the directory order.
   EXPECT_EQ(fake.HostPath("C:\\RA\\USERS.bbs"), fake.Host("RA/Users.bbs"));
-  WriteHostBytes(fake.Host("RA/USERS.BBS"), "z");
+  Put("RA/USERS.BBS", "z");
   EXPECT_EQ(fake.HostPath("C:\\RA\\users.bbs"), fake.Host("RA/users.bbs"));
   EXPECT_EQ(fake.HostPath("C:\\RA\\uSERS.bbs"), fake.Host("RA/USERS.BBS"));
 
@@ -62,8 +73,8 @@ TEST_F(HostFilesTest, FindsExistingComponentsRegardlessOfCase) {
   EXPECT_EQ(fake.Close(handle), 0);
 }
 
-TEST_F(HostFilesTest, OpenErrorsAreDosCodes) {
-  WriteHostBytes(fake.Host("RA/CONFIG.RA"), "x");
+TEST_P(HostFilesTest, OpenErrorsAreDosCodes) {
+  Put("RA/CONFIG.RA", "x");
   EXPECT_EQ(-Open("C:\\RA\\MISSING.RA"), os::kFileNotFound);
   EXPECT_EQ(-Open("C:\\NODIR\\CONFIG.RA"), os::kPathNotFound);
   EXPECT_EQ(-Open("C:\\RA\\CONFIG.RA\\X"), os::kPathNotFound);
@@ -73,6 +84,14 @@ TEST_F(HostFilesTest, OpenErrorsAreDosCodes) {
   EXPECT_EQ(fake.MakeDirectory("C:\\RA"), os::kAccessDenied);
   EXPECT_EQ(fake.Delete("C:\\RA\\NONE"), os::kFileNotFound);
   EXPECT_EQ(fake.Delete("C:\\RA"), os::kAccessDenied);
+}
+
+TEST(HostFilesOnlyTest, ErrnoAndPermissionsAreDosCodes) {
+  FakeOs fake;
+  auto Open = [&](std::string_view path) {
+    int handle = 0;
+    return fake.Open(path, os::kModeDenyNone, false, &handle);
+  };
   EXPECT_EQ(os::DosErrorOf(EMFILE, "/x"), os::kTooManyOpenFiles);
   EXPECT_EQ(os::DosErrorOf(EROFS, "/x"), os::kAccessDenied);
   EXPECT_EQ(os::DosErrorOf(EIO, "/x"), EIO);
@@ -81,11 +100,11 @@ TEST_F(HostFilesTest, OpenErrorsAreDosCodes) {
   WriteHostBytes(fake.Host("RO.DAT"), "x");
   std::filesystem::permissions(fake.Host("RO.DAT"), std::filesystem::perms::owner_read);
   if (geteuid() != 0) {
-    EXPECT_EQ(-Open("C:\\RO.DAT"), os::kAccessDenied);
+    EXPECT_EQ(Open("C:\\RO.DAT"), os::kAccessDenied);
   }
 }
 
-TEST_F(HostFilesTest, CreateWriteSeekTruncateRoundTrip) {
+TEST_P(HostFilesTest, CreateWriteSeekTruncateRoundTrip) {
   int handle = Open("C:\\Data.Bin", os::kModeDenyNone, true);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(fake.Write(handle, "0123456789", 10), 0);
@@ -99,30 +118,30 @@ TEST_F(HostFilesTest, CreateWriteSeekTruncateRoundTrip) {
   EXPECT_EQ(fake.Sync(handle), 0);
   EXPECT_EQ(fake.Close(handle), 0);
   EXPECT_EQ(fake.Close(handle), 6);  // a closed handle is an invalid one
-  EXPECT_EQ(ReadHostBytes(fake.Host("Data.Bin")), "0123");
+  EXPECT_EQ(Get("Data.Bin"), "0123");
   // Creating again truncates the file found regardless of case.
   handle = Open("C:\\DATA.BIN", os::kModeDenyNone, true);
   ASSERT_GT(handle, 0);
   EXPECT_EQ(fake.Close(handle), 0);
-  EXPECT_EQ(ReadHostBytes(fake.Host("Data.Bin")), "");
-  EXPECT_FALSE(HostFileExists(fake.Host("DATA.BIN")));
+  EXPECT_EQ(Get("Data.Bin"), "");
+  EXPECT_FALSE(Exists("DATA.BIN"));
 }
 
-TEST_F(HostFilesTest, RenameNeverReplacesAnExistingFile) {
-  WriteHostBytes(fake.Host("USERS.BBS"), "new");
-  WriteHostBytes(fake.Host("USERS.BAK"), "old");
+TEST_P(HostFilesTest, RenameNeverReplacesAnExistingFile) {
+  Put("USERS.BBS", "new");
+  Put("USERS.BAK", "old");
   EXPECT_EQ(fake.Rename("C:\\users.bbs", "C:\\users.bak"), os::kAccessDenied);
-  EXPECT_EQ(ReadHostBytes(fake.Host("USERS.BAK")), "old");
+  EXPECT_EQ(Get("USERS.BAK"), "old");
   EXPECT_EQ(fake.Rename("C:\\none", "C:\\other"), os::kFileNotFound);
   EXPECT_EQ(fake.Delete("C:\\users.bak"), 0);
   EXPECT_EQ(fake.Rename("C:\\users.bbs", "C:\\users.bak"), 0);
-  EXPECT_EQ(ReadHostBytes(fake.Host("users.bak")), "new");
+  EXPECT_EQ(Get("users.bak"), "new");
 }
 
-TEST_F(HostFilesTest, FindAndListDirectory) {
-  WriteHostBytes(fake.Host("ANS/B.ANS"), "12345");
-  WriteHostBytes(fake.Host("ANS/a.asc"), "1");
-  WriteHostBytes(fake.Host("ANS/SUB/x"), "");
+TEST_P(HostFilesTest, FindAndListDirectory) {
+  Put("ANS/B.ANS", "12345");
+  Put("ANS/a.asc", "1");
+  Put("ANS/SUB/x", "");
   os::DirEntry entry;
   ASSERT_TRUE(fake.Find("C:\\ans\\b.ans", &entry));
   EXPECT_EQ(entry.name, "B.ANS");
@@ -149,8 +168,8 @@ TEST_F(HostFilesTest, FindAndListDirectory) {
   EXPECT_FALSE(fake.DiskSpace("Q:\\", &freeBytes, &totalBytes));
 }
 
-TEST_F(HostFilesTest, LocksConflictBetweenTwoHandles) {
-  WriteHostBytes(fake.Host("MSGINFO.BBS"), std::string(100, 'x'));
+TEST_P(HostFilesTest, LocksConflictBetweenTwoHandles) {
+  Put("MSGINFO.BBS", std::string(100, 'x'));
   int first = Open("C:\\MSGINFO.BBS"), second = Open("C:\\msginfo.bbs");
   ASSERT_GT(first, 0);
   ASSERT_GT(second, 0);
@@ -165,6 +184,228 @@ TEST_F(HostFilesTest, LocksConflictBetweenTwoHandles) {
   EXPECT_EQ(fake.Lock(first, 0, 20, false), 0);
   fake.FailLocks(os::kLockViolation);
   EXPECT_EQ(fake.Lock(first, 50, 1, false), os::kLockViolation);
+}
+
+TEST_P(HostFilesTest, ReplaceTemporaryAndDirectorySync) {
+  Put("MSG/USERS.BBS", "old");
+  int reader = Open("C:\\msg\\users.bbs", os::kModeReadOnlyDenyNone);
+  ASSERT_GT(reader, 0);
+  int handle = 0, other = 0;
+  std::string temporary, second;
+  ASSERT_EQ(fake.CreateTemporary("C:\\msg\\users.bbs", &handle, &temporary), 0);
+  ASSERT_EQ(fake.CreateTemporary("C:\\msg\\users.bbs", &other, &second), 0);
+  EXPECT_NE(temporary, second);
+  EXPECT_EQ(temporary.rfind(fake.Host("MSG/.USERS.BBS."), 0), 0u) << temporary;
+  EXPECT_EQ(temporary.size(), fake.Host("MSG/.USERS.BBS.").size() + 6);
+  EXPECT_EQ(fake.ModeOf(handle), os::kModeDenyNone);
+  EXPECT_EQ(fake.Write(handle, "new", 3), 0);
+  EXPECT_EQ(fake.Close(handle), 0);
+  EXPECT_EQ(fake.Close(other), 0);
+  EXPECT_EQ(fake.Replace(temporary, "C:\\MSG\\users.bbs"), 0);
+  EXPECT_EQ(fake.Delete(second), 0);
+  EXPECT_EQ(Get("MSG/USERS.BBS"), "new");
+  // A reader of the old file keeps it.
+  char buffer[8];
+  size_t got = 0;
+  EXPECT_EQ(fake.Read(reader, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "old");
+  std::vector<os::DirEntry> entries;
+  ASSERT_EQ(fake.ListDirectory("C:\\MSG", &entries), 0);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "USERS.BBS");
+
+  ASSERT_EQ(fake.MakeDirectory("C:\\MSG\\SUB"), 0);
+  struct Case {
+    const char* from;
+    const char* to;
+    int code;
+  } cases[] = {
+      {"C:\\MSG\\GONE", "C:\\MSG\\USERS.BBS", os::kFileNotFound},
+      {"C:\\MSG\\USERS.BBS", "C:\\NONE\\USERS.BBS", os::kPathNotFound},
+      {"C:\\MSG\\USERS.BBS", "C:\\MSG\\SUB", os::kAccessDenied},
+      {"C:\\MSG\\USERS.BBS", "C:\\msg\\Users.Bbs", os::kOk},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fake.Replace(c.from, c.to), c.code) << c.from << " " << c.to;
+  EXPECT_EQ(fake.CreateTemporary("C:\\NONE\\X", &handle, &temporary), os::kPathNotFound);
+  EXPECT_EQ(fake.CreateTemporary("Q:\\X", &handle, &temporary), os::kPathNotFound);
+  EXPECT_EQ(fake.SyncDirectoryOf("C:\\MSG\\USERS.BBS"), 0);
+  EXPECT_EQ(fake.SyncDirectoryOf("C:\\MSG\\NEW.BBS"), 0);
+  EXPECT_EQ(fake.SyncDirectoryOf("C:\\NONE\\X"), os::kPathNotFound);
+  EXPECT_EQ(fake.SyncDirectoryOf("C:\\MSG\\USERS.BBS\\X"), os::kPathNotFound);
+}
+
+TEST_P(HostFilesTest, RenameAndDirectoryErrors) {
+  Put("RA/CONFIG.RA", "x");
+  Put("RA/SUB/A.DAT", "a");
+  struct Case {
+    const char* from;
+    const char* to;
+    int code;
+  } cases[] = {
+      {"C:\\NONE\\X", "C:\\RA\\Y", os::kPathNotFound},
+      {"C:\\RA\\CONFIG.RA", "C:\\NONE\\Y", os::kPathNotFound},
+      {"C:\\RA\\CONFIG.RA", "C:\\RA\\SUB", os::kAccessDenied},
+      {"C:\\RA\\config.ra", "C:\\RA\\CONFIG.RA", os::kOk},  // the same file
+      {"C:\\RA\\SUB", "C:\\RA\\MOVED", os::kOk},
+      {"C:\\RA\\CONFIG.RA", "C:\\RA\\MOVED\\CONFIG.RA", os::kOk},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fake.Rename(c.from, c.to), c.code) << c.from << " " << c.to;
+  EXPECT_EQ(Get("RA/MOVED/A.DAT"), "a");
+  EXPECT_EQ(Get("RA/MOVED/CONFIG.RA"), "x");
+  EXPECT_FALSE(Exists("RA/SUB"));
+  EXPECT_EQ(fake.MakeDirectory("C:\\NONE\\SUB"), os::kPathNotFound);
+  EXPECT_EQ(fake.MakeDirectory("C:\\RA\\MOVED\\CONFIG.RA\\SUB"), os::kPathNotFound);
+  EXPECT_EQ(fake.MakeDirectory("C:\\ra\\moved"), os::kAccessDenied);
+  EXPECT_EQ(fake.MakeDirectory("C:\\RA\\New"), 0);
+  EXPECT_EQ(fake.HostPath("C:\\ra\\new\\..\\moved\\.\\config.ra"), fake.Host("RA/New/../MOVED/CONFIG.RA"));
+  EXPECT_GT(Open("C:\\ra\\new\\..\\moved\\config.ra"), 0);
+  EXPECT_EQ(-Open("C:\\ra\\none\\..\\moved\\config.ra"), os::kPathNotFound);
+  EXPECT_EQ(fake.Delete("C:\\NONE\\X"), os::kPathNotFound);
+  std::vector<os::DirEntry> entries;
+  EXPECT_EQ(fake.ListDirectory("C:\\RA\\MOVED\\CONFIG.RA", &entries), os::kPathNotFound);
+}
+
+TEST_P(HostFilesTest, AccessModesGapsAndRemovedFiles) {
+  Put("F.DAT", "abc");
+  int reader = Open("C:\\F.DAT", os::kModeReadOnlyDenyNone);
+  int writer = Open("C:\\F.DAT", 1);  // write-only
+  ASSERT_GT(reader, 0);
+  ASSERT_GT(writer, 0);
+  char buffer[16];
+  size_t got = 0;
+  EXPECT_EQ(fake.Write(reader, "x", 1), os::kWriteError);
+  EXPECT_EQ(fake.Truncate(reader, 1), os::kWriteError);
+  EXPECT_EQ(fake.Read(writer, buffer, 1, &got), os::kReadError);
+  EXPECT_EQ(fake.Seek(writer, 5), 0);
+  EXPECT_EQ(fake.Write(writer, "z", 1), 0);
+  EXPECT_EQ(Get("F.DAT"), std::string("abc\0\0z", 6));  // the gap reads as zeros
+  EXPECT_EQ(fake.Truncate(writer, 8), 0);
+  uint64_t size = 0, position = 0;
+  EXPECT_EQ(fake.Size(reader, &size), 0);
+  EXPECT_EQ(size, 8u);
+  EXPECT_EQ(fake.Tell(writer, &position), 0);
+  EXPECT_EQ(position, 6u);  // truncation leaves the position
+  EXPECT_EQ(fake.Seek(reader, 7), 0);
+  EXPECT_EQ(fake.Read(reader, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(fake.Read(reader, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fake.Seek(reader, uint64_t{1} << 63), 22);  // beyond any offset the host takes
+  // A removed file stays readable through a handle that has it open.
+  EXPECT_EQ(fake.Delete("C:\\f.dat"), 0);
+  EXPECT_FALSE(Exists("F.DAT"));
+  EXPECT_EQ(fake.Seek(reader, 0), 0);
+  EXPECT_EQ(fake.Read(reader, buffer, 3, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "abc");
+  EXPECT_EQ(fake.Close(reader), 0);
+  EXPECT_EQ(fake.Close(writer), 0);
+  for (int invalid : {0, 4, 5, 99}) {
+    EXPECT_EQ(fake.Read(invalid, buffer, 1, &got), 6) << invalid;
+    EXPECT_EQ(fake.Write(invalid, "x", 1), 6) << invalid;
+    EXPECT_EQ(fake.Lock(invalid, 0, 1, false), 6) << invalid;
+    EXPECT_EQ(fake.LockRange(invalid, 0, 1, os::kLockShared), 6) << invalid;
+    EXPECT_EQ(fake.Sync(invalid), 6) << invalid;
+    EXPECT_EQ(fake.ModeOf(invalid), 0) << invalid;
+  }
+  // Handles are reused from the lowest free one on.
+  int again = Open("C:\\NEW.DAT", os::kModeDenyNone, true);
+  EXPECT_EQ(again, 5);
+}
+
+TEST_P(HostFilesTest, HostLocksSharedAndExclusive) {
+  Put("USERS.BBS", std::string(100, 'x'));
+  int a = Open("C:\\USERS.BBS"), b = Open("C:\\users.bbs");
+  int readOnly = Open("C:\\USERS.BBS", os::kModeReadOnlyDenyNone);
+  ASSERT_GT(a, 0);
+  ASSERT_GT(b, 0);
+  ASSERT_GT(readOnly, 0);
+  struct Step {
+    int handle;
+    uint64_t offset, length;
+    os::LockKind kind;
+    int code;
+  } steps[] = {
+      {a, 0, 50, os::kLockShared, 0},
+      {b, 10, 10, os::kLockShared, 0},        // readers together
+      {b, 40, 20, os::kLockExclusive, 33},    // not over a's shared range
+      {b, 50, 20, os::kLockExclusive, 0},
+      {a, 60, 1, os::kLockShared, 33},
+      {b, 50, 20, os::kLockShared, 0},        // its own lock turns shared
+      {a, 60, 1, os::kLockShared, 0},
+      {readOnly, 0, 1, os::kLockExclusive, os::kAccessDenied},
+      {readOnly, 0, 1, os::kLockShared, 0},
+      {a, 0, 5, os::kLockExclusive, 33},
+      {readOnly, 0, 1, os::kUnlock, 0},
+      {b, 0, 100, os::kUnlock, 0},
+      {a, 0, 100, os::kLockExclusive, 0},     // a's own locks give way to the new one
+      {b, 99, 1, os::kLockShared, 33},
+      {b, 100, 1, os::kLockExclusive, 0},
+      {b, 5, 0, os::kLockExclusive, 0},       // an empty range locks nothing
+      {a, uint64_t{1} << 32, 10, os::kLockExclusive, 0},
+  };
+  for (const Step& s : steps)
+    EXPECT_EQ(fake.LockRange(s.handle, s.offset, s.length, s.kind), s.code)
+        << s.handle << " " << s.offset << "+" << s.length << " kind " << s.kind;
+  // The DOS locks of a read-only handle are shared ones too.
+  EXPECT_EQ(fake.Close(a), 0);
+  EXPECT_EQ(fake.Lock(readOnly, 0, 10, false), 0);
+  int second = Open("C:\\USERS.BBS", os::kModeReadOnlyDenyNone);
+  EXPECT_EQ(fake.Lock(second, 5, 10, false), 0);
+  EXPECT_EQ(fake.Lock(b, 0, 1, false), os::kLockViolation);
+  EXPECT_EQ(fake.Close(readOnly), 0);
+  EXPECT_EQ(fake.Close(second), 0);
+  EXPECT_EQ(fake.Lock(b, 0, 1, false), 0);
+}
+
+TEST_P(HostFilesTest, WildcardsAsDosMatchesThem) {
+  for (const char* name : {"ANS/README", "ANS/B.ASC", "ANS/c.Ans", "ANS/.hidden", "ANS/LONG.NAME.TXT"})
+    Put(name, "1");
+  struct Case {
+    const char* pattern;
+    const char* found;  // nullptr: none
+  } cases[] = {
+      {"C:\\ANS\\*.*", "B.ASC"},  // not ".hidden": its period is no wildcard's
+      {"C:\\ANS\\*.asc", "B.ASC"},
+      {"C:\\ans\\?.ANS", "c.Ans"},
+      {"C:\\ANS\\READ*", "README"},
+      {"C:\\ANS\\*.TXT", "LONG.NAME.TXT"},
+      {"C:\\ANS\\*.RIP", nullptr},
+      {"C:\\NONE\\*.*", nullptr},
+      {"C:\\ANS\\README\\*.*", nullptr},
+  };
+  for (const Case& c : cases) {
+    os::DirEntry entry;
+    bool found = fake.Find(c.pattern, &entry);
+    EXPECT_EQ(found, c.found != nullptr) << c.pattern;
+    if (found && c.found) EXPECT_EQ(entry.name, c.found) << c.pattern;
+  }
+}
+
+TEST_P(HostFilesTest, InjectedFaults) {
+  int handle = Open("C:\\F", os::kModeCompatibility, true);
+  ASSERT_GT(handle, 0);
+  fake.FailWriteAfter(2);
+  EXPECT_EQ(fake.Write(handle, "a", 1), 0);
+  EXPECT_EQ(fake.Write(handle, "b", 1), os::kWriteError);
+  EXPECT_EQ(fake.Write(handle, "c", 1), 0);
+  ASSERT_EQ(fake.Seek(handle, 0), 0);
+  fake.FailReadAfter(1);
+  char buffer[4];
+  size_t got = 9;
+  EXPECT_EQ(fake.Read(handle, buffer, 2, &got), os::kReadError);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(fake.Read(handle, buffer, 4, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "ac");
+  fake.FailLocks(os::kLockViolation);
+  EXPECT_EQ(fake.Lock(handle, 0, 1, false), os::kLockViolation);
+  EXPECT_EQ(fake.LockRange(handle, 0, 1, os::kLockExclusive), 0);  // the host's own locks stay real
+  fake.FailLocks(0);
+  EXPECT_EQ(fake.Lock(handle, 0, 1, false), 0);
+  fake.CloseAllFiles();
+  EXPECT_EQ(fake.Close(handle), 6);
+  fake.ClearFiles();
+  EXPECT_FALSE(Exists("F"));
+  EXPECT_EQ(-Open("C:\\F"), os::kFileNotFound);
 }
 
 TEST(FakeOsTest, ClockFaultsAndRecording) {

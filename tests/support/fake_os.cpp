@@ -32,8 +32,13 @@ int64_t DaysFromCivil(int y, int m, int d) {
 
 }  // namespace
 
-FakeOs::FakeOs()
-    : root(MakeTemporaryRoot()), files_([this](std::string_view name) { return GetEnv(name); }) {
+FakeOs::FakeOs(FakeDrive drive)
+    : root(drive == FakeDrive::kMemory ? "/memory/C" : MakeTemporaryRoot()),
+      files_([this](std::string_view name) { return GetEnv(name); }) {
+  if (drive == FakeDrive::kMemory) {
+    memory_ = std::make_unique<os::MemoryFiles>([this](std::string_view name) { return GetEnv(name); });
+    memory_->MakeDirectories(root);
+  }
   env_["TAVIKRA_DRIVE_C"] = root;
   SetClock(2026, 12, 22, 12, 0, 0);
   programPath_ = root + "/tavik!ra";
@@ -41,6 +46,7 @@ FakeOs::FakeOs()
 }
 
 FakeOs::~FakeOs() {
+  if (memory_) return;  // nothing of it on the host
   std::error_code ignored;
   std::filesystem::remove_all(root, ignored);
 }
@@ -66,70 +72,133 @@ void FakeOs::SetClock(int year, int month, int day, int hour, int minute, int se
 void FakeOs::SetProgramPath(const std::string& hostPath) { programPath_ = hostPath; }
 void FakeOs::SetArguments(std::vector<std::string> args) { args_ = std::move(args); }
 
+void FakeOs::PutFile(std::string_view relative, std::string_view bytes) {
+  if (memory_) return memory_->PutFile(Host(relative), bytes);
+  WriteHostBytes(Host(relative), bytes);
+}
+
+std::string FakeOs::GetFile(std::string_view relative) {
+  if (!memory_) return ReadHostBytes(Host(relative));
+  std::string bytes;
+  memory_->GetFile(Host(relative), &bytes);
+  return bytes;
+}
+
+bool FakeOs::FileExists(std::string_view relative) {
+  return memory_ ? memory_->Exists(Host(relative)) : HostFileExists(Host(relative));
+}
+
+void FakeOs::MakeDirectories(std::string_view relative) {
+  if (memory_) return memory_->MakeDirectories(Host(relative));
+  std::error_code ignored;
+  std::filesystem::create_directories(Host(relative), ignored);
+}
+
+void FakeOs::RemoveFile(std::string_view relative) {
+  if (memory_) return memory_->Remove(Host(relative));
+  std::error_code ignored;
+  std::filesystem::remove_all(Host(relative), ignored);
+}
+
+void FakeOs::ClearFiles() {
+  CloseAllFiles();
+  if (memory_) {
+    memory_->Remove("/");  // what was made beside C: too
+    memory_->MakeDirectories(root);
+    return;
+  }
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(root, ignored))
+    std::filesystem::remove_all(entry.path(), ignored);
+}
+
 void FakeOs::FailReadAfter(int n) { failReadIn_ = n; }
 void FakeOs::FailWriteAfter(int n) { failWriteIn_ = n; }
 void FakeOs::RefuseAllocation(bool refuse) { refuseAllocation_ = refuse; }
 void FakeOs::FailLocks(int dosError) { failLocks_ = dosError; }
-void FakeOs::CloseAllFiles() { files_.CloseAll(); }
+void FakeOs::CloseAllFiles() {
+  if (memory_) memory_->CloseAll();
+  files_.CloseAll();
+}
 
 int FakeOs::Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) {
   openedPaths.emplace_back(dosPath);
-  int code = files_.Open(dosPath, openMode, create, handle);
+  int code = OnFiles([&](auto& f) { return f.Open(dosPath, openMode, create, handle); });
   if (code == os::kOk) openModes.push_back(openMode);
   return code;
 }
-int FakeOs::Close(int handle) { return files_.Close(handle); }
+int FakeOs::Close(int handle) { return OnFiles([&](auto& f) { return f.Close(handle); }); }
 
 int FakeOs::Read(int handle, void* buffer, size_t length, size_t* got) {
   if (failReadIn_ > 0 && --failReadIn_ == 0) {
     *got = 0;
     return os::kReadError;
   }
-  return files_.Read(handle, buffer, length, got);
+  return OnFiles([&](auto& f) { return f.Read(handle, buffer, length, got); });
 }
 
 int FakeOs::Write(int handle, const void* buffer, size_t length) {
   if (failWriteIn_ > 0 && --failWriteIn_ == 0) return os::kWriteError;
-  return files_.Write(handle, buffer, length);
+  return OnFiles([&](auto& f) { return f.Write(handle, buffer, length); });
 }
 
-int FakeOs::Seek(int handle, uint64_t position) { return files_.Seek(handle, position); }
-int FakeOs::Tell(int handle, uint64_t* position) { return files_.Tell(handle, position); }
-int FakeOs::Size(int handle, uint64_t* size) { return files_.Size(handle, size); }
-int FakeOs::Truncate(int handle, uint64_t size) { return files_.Truncate(handle, size); }
+int FakeOs::Seek(int handle, uint64_t position) {
+  return OnFiles([&](auto& f) { return f.Seek(handle, position); });
+}
+int FakeOs::Tell(int handle, uint64_t* position) {
+  return OnFiles([&](auto& f) { return f.Tell(handle, position); });
+}
+int FakeOs::Size(int handle, uint64_t* size) {
+  return OnFiles([&](auto& f) { return f.Size(handle, size); });
+}
+int FakeOs::Truncate(int handle, uint64_t size) {
+  return OnFiles([&](auto& f) { return f.Truncate(handle, size); });
+}
 
 int FakeOs::Sync(int handle) {
   ++syncCalls;
-  return files_.Sync(handle);
+  return OnFiles([&](auto& f) { return f.Sync(handle); });
 }
 
 int FakeOs::Lock(int handle, uint64_t offset, uint64_t length, bool unlock) {
   ++lockCalls;
   if (failLocks_) return failLocks_;
-  return files_.Lock(handle, offset, length, unlock);
+  return OnFiles([&](auto& f) { return f.Lock(handle, offset, length, unlock); });
 }
 
-uint8_t FakeOs::ModeOf(int handle) { return files_.ModeOf(handle); }
+uint8_t FakeOs::ModeOf(int handle) { return OnFiles([&](auto& f) { return f.ModeOf(handle); }); }
 // FailLocks is about the DOS locks of the message bases; these stay real.
 int FakeOs::LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) {
-  return files_.LockRange(handle, offset, length, kind);
+  return OnFiles([&](auto& f) { return f.LockRange(handle, offset, length, kind); });
 }
-int FakeOs::Delete(std::string_view dosPath) { return files_.Delete(dosPath); }
-int FakeOs::Rename(std::string_view from, std::string_view to) { return files_.Rename(from, to); }
-int FakeOs::MakeDirectory(std::string_view dosPath) { return files_.MakeDirectory(dosPath); }
+int FakeOs::Delete(std::string_view dosPath) { return OnFiles([&](auto& f) { return f.Delete(dosPath); }); }
+int FakeOs::Rename(std::string_view from, std::string_view to) {
+  return OnFiles([&](auto& f) { return f.Rename(from, to); });
+}
+int FakeOs::MakeDirectory(std::string_view dosPath) {
+  return OnFiles([&](auto& f) { return f.MakeDirectory(dosPath); });
+}
 int FakeOs::CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) {
-  return files_.CreateTemporary(besideDosPath, handle, temporaryPath);
+  return OnFiles([&](auto& f) { return f.CreateTemporary(besideDosPath, handle, temporaryPath); });
 }
-int FakeOs::Replace(std::string_view from, std::string_view to) { return files_.Replace(from, to); }
-int FakeOs::SyncDirectoryOf(std::string_view dosPath) { return files_.SyncDirectoryOf(dosPath); }
-bool FakeOs::Find(std::string_view dosPath, os::DirEntry* entry) { return files_.Find(dosPath, entry); }
+int FakeOs::Replace(std::string_view from, std::string_view to) {
+  return OnFiles([&](auto& f) { return f.Replace(from, to); });
+}
+int FakeOs::SyncDirectoryOf(std::string_view dosPath) {
+  return OnFiles([&](auto& f) { return f.SyncDirectoryOf(dosPath); });
+}
+bool FakeOs::Find(std::string_view dosPath, os::DirEntry* entry) {
+  return OnFiles([&](auto& f) { return f.Find(dosPath, entry); });
+}
 int FakeOs::ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) {
-  return files_.ListDirectory(dosPath, entries);
+  return OnFiles([&](auto& f) { return f.ListDirectory(dosPath, entries); });
 }
 bool FakeOs::DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) {
-  return files_.DiskSpace(dosPath, freeBytes, totalBytes);
+  return OnFiles([&](auto& f) { return f.DiskSpace(dosPath, freeBytes, totalBytes); });
 }
-std::string FakeOs::HostPath(std::string_view dosPath) { return files_.HostPath(dosPath); }
+std::string FakeOs::HostPath(std::string_view dosPath) {
+  return OnFiles([&](auto& f) { return f.HostPath(dosPath); });
+}
 
 std::string FakeOs::GetEnv(std::string_view name) {
   auto it = env_.find(std::string(name));
@@ -145,7 +214,7 @@ void FakeOs::Exit(int code) {
   // std::exit skips the destructor. A death test's child made by fork shares
   // the directory with the test that checks it afterwards; only a fake made in
   // this very process can go.
-  if (creatorPid_ == getpid()) {
+  if (!memory_ && creatorPid_ == getpid()) {
     std::error_code ignored;
     std::filesystem::remove_all(root, ignored);
   }

@@ -1,26 +1,40 @@
 // The operating system for unit tests: real files below a fresh temporary
-// directory (drive C: maps to it), with a settable clock and environment,
+// directory (drive C: maps to it), or a drive held in memory, with a settable clock and environment,
 // captured console output, scripted keys, no real sleeping, and faults that
 // can be injected into the n-th read or write.
 #pragma once
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/memory_os.h"
 #include "platform/os.h"
+
+enum class FakeDrive { kHost, kMemory };
 
 class FakeOs : public os::Os {
  public:
-  FakeOs();
+  explicit FakeOs(FakeDrive drive = FakeDrive::kHost);
   ~FakeOs() override;  // removes the temporary directory
 
   // Host path of a file below the root: Host("RA/USERS.BBS").
   std::string Host(std::string_view relative) const;
   std::string root;  // host directory, drive C:
+
+  // Files below the root on either drive (the host helpers below reach
+  // only the host's).
+  void PutFile(std::string_view relative, std::string_view bytes);  // makes the directories
+  std::string GetFile(std::string_view relative);                   // "" when missing
+  bool FileExists(std::string_view relative);
+  void MakeDirectories(std::string_view relative);
+  void RemoveFile(std::string_view relative);  // a directory with all below it
+  void ClearFiles();  // everything below the root (the whole memory drive)
+  os::MemoryFiles* Memory() { return memory_.get(); }  // null on the host drive
 
   void SetEnv(const std::string& name, const std::string& value);
   void UnsetEnv(const std::string& name);
@@ -100,6 +114,12 @@ class FakeOs : public os::Os {
   int failReadIn_ = 0, failWriteIn_ = 0, failLocks_ = 0;
   bool refuseAllocation_ = false;
   os::HostFiles files_;
+  std::unique_ptr<os::MemoryFiles> memory_;
+  // Each file call goes to the drive the fake was made with.
+  template <class Call>
+  auto OnFiles(Call call) {
+    return memory_ ? call(*memory_) : call(files_);
+  }
   int creatorPid_ = 0;  // Exit removes the files only in the process that made them
 };
 

@@ -1,0 +1,107 @@
+// DOS file services on a drive held in memory, with the calls and the DOS
+// error codes of HostFiles: for the fuzz targets, which would otherwise spend
+// their time in the host's file system. The same tests run against both.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_files.h"
+#include "platform/os.h"
+
+namespace os {
+
+class MemoryFiles {
+ public:
+  // Relative host paths lie below a working directory of their own.
+  explicit MemoryFiles(EnvLookup env);
+  ~MemoryFiles();
+  void CloseAll();
+
+  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle);
+  int Close(int handle);
+  int Read(int handle, void* buffer, size_t length, size_t* got);
+  int Write(int handle, const void* buffer, size_t length);
+  int Seek(int handle, uint64_t position);
+  int Tell(int handle, uint64_t* position);
+  int Size(int handle, uint64_t* size);
+  int Truncate(int handle, uint64_t size);
+  int Sync(int handle);
+  int Lock(int handle, uint64_t offset, uint64_t length, bool unlock);
+  uint8_t ModeOf(int handle);
+  int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind);
+
+  int Delete(std::string_view dosPath);
+  int Rename(std::string_view from, std::string_view to);
+  int MakeDirectory(std::string_view dosPath);
+  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath);
+  int Replace(std::string_view from, std::string_view to);
+  int SyncDirectoryOf(std::string_view dosPath);
+  bool Find(std::string_view dosPath, DirEntry* entry);
+  int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries);
+  bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes);
+  std::string HostPath(std::string_view dosPath);
+
+  // Direct access by host path (exact names), for setting up and checking.
+  void PutFile(const std::string& hostPath, std::string_view bytes);  // makes the directories
+  bool GetFile(const std::string& hostPath, std::string* bytes) const;
+  bool Exists(const std::string& hostPath) const;
+  void MakeDirectories(const std::string& hostPath);
+  void Remove(const std::string& hostPath);  // the file, or the directory with all below it
+  void SetDiskSpace(uint64_t freeBytes, uint64_t totalBytes);
+  // A file cannot grow beyond this (a write or truncation past it fails),
+  // so a far seek does not take the memory a sparse host file would not.
+  void SetFileSizeLimit(uint64_t bytes) { sizeLimit_ = bytes; }
+
+  struct RangeLock {
+    int owner;  // the handle's open number
+    uint64_t start, end;  // [start, end)
+    bool exclusive;
+  };
+  struct File {
+    std::string bytes;
+    std::vector<RangeLock> locks;
+  };
+  struct Node {
+    std::shared_ptr<File> file;  // null for a directory
+    std::map<std::string, std::unique_ptr<Node>, std::less<>> entries;  // looked up by views
+    bool IsDirectory() const { return !file; }
+  };
+
+ private:
+  struct Slot {
+    std::shared_ptr<File> file;
+    uint8_t mode = 0;
+    int access = 0;  // 0 read, 1 write, 2 both
+    uint64_t position = 0;
+    int owner = 0;
+  };
+  struct Mapped {
+    std::vector<std::string> parts;  // from the memory root, exact where found
+    std::string host;
+  };
+  int Map(std::string_view dosPath, Mapped* mapped);
+  int MapHost(const std::string& hostPath, Mapped* mapped) const;
+  Node* Lookup(const std::vector<std::string>& parts, size_t count) const;
+  Node* Lookup(const std::vector<std::string>& parts) const { return Lookup(parts, parts.size()); }
+  int MissingError(const std::vector<std::string>& parts) const;  // 2 or 3
+  Slot* SlotOf(int handle);
+  int AddSlot(std::shared_ptr<File> file, uint8_t mode, int access);
+  int SetLock(Slot* slot, uint64_t offset, uint64_t length, bool exclusive, bool unlock);
+  void DropLocks(Slot* slot);
+
+  EnvLookup env_;
+  std::unique_ptr<Node> root_;
+  std::vector<Slot> slots_;
+  int nextOwner_ = 1;
+  uint64_t temporaries_ = 0;
+  uint64_t freeBytes_ = uint64_t{1} << 30, totalBytes_ = uint64_t{2} << 30;
+  uint64_t sizeLimit_ = uint64_t{64} << 20;
+};
+
+}  // namespace os
