@@ -286,6 +286,17 @@ void TruncateFile(DosFile& file) {
   if (os::Current().Truncate(file.handle, pos) != 0) IoFailure(os::kWriteError);
 }
 
+uint64_t CopyFileBytes(DosFile& from, DosFile& to, uint8_t* block, size_t blockBytes) {
+  SeekBytes(from, 0);
+  SeekBytes(to, 0);
+  uint64_t copied = 0;
+  while (size_t got = ReadBytes(from, block, blockBytes)) {
+    WriteBytes(to, block, got);
+    copied += got;
+  }
+  return copied;
+}
+
 void FlushFile(DosFile& file) {
   CheckHandle(file);
   HaltIfStopped();

@@ -58,6 +58,8 @@ size_t ReadBytes(DosFile& file, void* buffer, size_t length);
 void WriteBytes(DosFile& file, const void* buffer, size_t length);
 void SeekBytes(DosFile& file, uint64_t position);
 void TruncateFile(DosFile& file);  // at the current position
+// Copies `from` whole into `to`, both from their start; returns the bytes copied.
+uint64_t CopyFileBytes(DosFile& from, DosFile& to, uint8_t* block, size_t blockBytes);
 void FlushFile(DosFile& file);     // to disk (fsync)
 void CloseFile(DosFile& file);
 

@@ -72,20 +72,9 @@ void FillEntry(const std::string& hostPath, const std::string& name, DirEntry* e
 }  // namespace
 
 int MapDosPath(std::string_view dosPath, const EnvLookup& env, std::string* hostPath) {
-  std::string path(dosPath);
-  std::replace(path.begin(), path.end(), '\\', '/');
-
-  std::string current;
+  std::string current, path;
+  if (!paths::SplitDosPath(dosPath, env, &current, &path)) return kPathNotFound;
   std::string_view rest(path);
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    current = env(std::string("TAVIKRA_DRIVE_") + AsciiUpper(path[0]));
-    if (current.empty()) return kPathNotFound;
-    rest.remove_prefix(2);
-  } else if (!path.empty() && path[0] == '/') {
-    current = "/";
-    rest.remove_prefix(1);
-  }
 
   std::vector<std::string_view> names;
   while (!rest.empty()) {

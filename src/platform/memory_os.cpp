@@ -81,19 +81,9 @@ int MemoryFiles::MapHost(const std::string& hostPath, Mapped* mapped) const {
 // as the host layer finds it (exact, all capitals, else the first in name
 // order whatever its case).
 int MemoryFiles::Map(std::string_view dosPath, Mapped* mapped) {
-  std::string path(dosPath);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  std::string current;
+  std::string current, path;
+  if (!paths::SplitDosPath(dosPath, env_, &current, &path)) return kPathNotFound;
   std::string_view rest(path);
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
-    current = env_(std::string("TAVIKRA_DRIVE_") + AsciiUpper(path[0]));
-    if (current.empty()) return kPathNotFound;
-    rest.remove_prefix(2);
-  } else if (!path.empty() && path[0] == '/') {
-    current = "/";
-    rest.remove_prefix(1);
-  }
   MapHost(current, mapped);
   Node* at = Lookup(mapped->parts);
   // The names as the host path spells them: into `path` or the tree's keys.

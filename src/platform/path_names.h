@@ -2,6 +2,8 @@
 // spell and compare them.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,27 @@ inline std::string ParentOf(const std::string& path) {
 inline std::string LastComponent(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a DOS path starts on the host and the rest of it, "\" as "/": "X:"
+// is $TAVIKRA_DRIVE_X, "/..." the host's root, anything else the working
+// directory (an empty start). False for a drive without a mapping.
+inline bool SplitDosPath(std::string_view dosPath, const std::function<std::string(std::string_view)>& env,
+                         std::string* start, std::string* rest) {
+  std::string path(dosPath);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  start->clear();
+  if (path.size() >= 2 && path[1] == ':' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+    *start = env(std::string("TAVIKRA_DRIVE_") + AsciiUpper(path[0]));
+    if (start->empty()) return false;
+    path.erase(0, 2);
+  } else if (!path.empty() && path[0] == '/') {
+    *start = "/";
+    path.erase(0, 1);
+  }
+  *rest = std::move(path);
+  return true;
 }
 
 }  // namespace os::paths

@@ -87,15 +87,7 @@ void AdvanceProgress(ProgressState& state, uint32_t done, uint32_t total) {
 // caller must not change anything then. The backup stays open for reading.
 bool CopyToBackup(DosFile& source, std::string_view backupName, DosFile& backup, PackBuffers& buffers) {
   if (OpenUserBaseFile(backup, backupName, source.recordSize, os::kModeCompatibility, kCreateOrTruncate)) return false;
-  std::vector<uint8_t>& block = buffers.window;
-  SeekBytes(source, 0);
-  uint64_t copied = 0;
-  for (;;) {
-    size_t got = ReadBytes(source, block.data(), block.size());
-    WriteBytes(backup, block.data(), got);
-    copied += got;
-    if (got < block.size()) break;
-  }
+  uint64_t copied = CopyFileBytes(source, backup, buffers.window.data(), buffers.window.size());
   FlushFile(backup);
   if (FileSizeBytes(backup) == copied && copied == FileSizeBytes(source)) return true;
   CloseFile(backup);

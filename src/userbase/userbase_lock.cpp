@@ -82,9 +82,7 @@ void CopyBackBackup(const BaseFile& base, std::vector<uint8_t>& block) {
     CloseFile(backup);
     return;
   }
-  SeekBytes(backup, 0);
-  SeekBytes(target, 0);
-  while (size_t got = ReadBytes(backup, block.data(), block.size())) WriteBytes(target, block.data(), got);
+  CopyFileBytes(backup, target, block.data(), block.size());
   TruncateFile(target);
   FlushFile(target);
   CloseFile(target);
