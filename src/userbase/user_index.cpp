@@ -32,6 +32,8 @@ void RebuildUserIndex() {
     WriteRecords(index, entries.data(), got);
   }
   TruncateFile(index);
+  // A repair after an interrupted pack is done only once this is on disk.
+  FlushFile(index);
   CloseFile(index);
   CloseFile(users);
 }

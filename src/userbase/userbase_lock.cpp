@@ -89,13 +89,6 @@ void CopyBackBackup(const BaseFile& base, std::vector<uint8_t>& block) {
   CloseFile(backup);
 }
 
-void FlushUserIndex() {
-  DosFile index;
-  if (OpenUserBaseFile(index, kUsersIndexFile, 1, os::kModeDenyNone, kOpenExisting)) return;
-  FlushFile(index);
-  CloseFile(index);
-}
-
 // A mark on the board means a pack stopped half way: the backups are the user base.
 bool FinishInterruptedPack() {
   if (!PackMarkExists()) return true;
@@ -147,7 +140,6 @@ bool RestoreFromPackBackups() {
   for (int n = 0; n < 4; ++n)
     if (mark.present & (1 << n)) CopyBackBackup(kBaseFiles[n], block);
   RebuildUserIndex();
-  FlushUserIndex();
   RemovePackMark();
   return true;
 }
