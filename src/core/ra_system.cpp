@@ -62,7 +62,10 @@ bool ReadRaConfig(std::string_view directory, RaConfig& config) {
   return true;
 }
 
-void ReadRemoteAccessSystem() {
+namespace {
+
+// False when config.ra cannot be read (already reported).
+bool LoadRemoteAccessSystem() {
   SystemDir = WorkingDir(Config.SystemPaths[0]);
   AnsiDir = WorkingDir(Config.SystemPaths[1]);
   AvatarDir = WorkingDir(Config.SystemPaths[2]);
@@ -72,7 +75,7 @@ void ReadRemoteAccessSystem() {
   if (!ra.empty()) SystemDir = WorkingDir(ra.substr(0, kPathCapacity));
 
   RaConfig config;
-  if (!ReadRaConfig(SystemDir, config)) Halt(30);
+  if (!ReadRaConfig(SystemDir, config)) return false;
 
   LogFileName = WithLineNumber(config.logFileName.str());
   MessageBaseDir = WorkingDir(config.msgBasePath);
@@ -83,7 +86,18 @@ void ReadRemoteAccessSystem() {
   std::memcpy(NetAddresses, config.netAddresses, sizeof NetAddresses);
 
   TotalCalls = ReadTotalCalls();
+  return true;
 }
+
+}  // namespace
+
+void ReadRemoteAccessSystem() {
+  if (!LoadRemoteAccessSystem()) Halt(30);
+}
+
+// In the setup a mistyped directory must not end the program and take the
+// unsaved settings with it: the report box said it, the sysop corrects it.
+bool RereadRemoteAccessSystem() { return LoadRemoteAccessSystem(); }
 
 void ImportRemoteAccessPaths() {
   std::string ra = os::Current().GetEnv("RA");
@@ -95,5 +109,5 @@ void ImportRemoteAccessPaths() {
     Config.SystemPaths[4] = "";
   }
   Config.SystemPaths[5] = ProgramDirectory(os::Current().ProgramPath());
-  ReadRemoteAccessSystem();
+  RereadRemoteAccessSystem();
 }

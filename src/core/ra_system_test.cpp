@@ -227,17 +227,19 @@ TEST(ImportRemoteAccessPaths, CopiesRemoteAccessDirectoriesAndTheProgramsOwn) {
   }
 }
 
-TEST(ImportRemoteAccessPaths, UnreadableConfigKeepsThePathsAndEndsInTheReread) {
-  EXPECT_EXIT(
-      {
-        ScopedFakeOs fake;
-        BatchMode = true;
-        ConfigurePaths();
-        ConfigRa().Write(fake.fake, "RA");  // the configured one exists
-        fake->SetEnv("RA", "C:\\NORA");
-        ImportRemoteAccessPaths();
-      },
-      testing::ExitedWithCode(30), "");
+// The setup's "Auto Config" with an RA variable that names no RemoteAccess:
+// reported, the paths as they were, and the setup goes on.
+TEST(ImportRemoteAccessPaths, UnreadableConfigKeepsThePathsAndReports) {
+  ScopedFakeOs fake;
+  BatchMode = true;
+  ConfigurePaths();
+  ConfigRa().Write(fake.fake, "RA");  // the configured one exists
+  fake->SetEnv("RA", "C:\\NORA");
+  const std::string system = Config.SystemPaths[0].str();
+  ImportRemoteAccessPaths();
+  EXPECT_EQ(Config.SystemPaths[0].str(), system);
+  EXPECT_NE(fake->output.find("NORA"), std::string::npos) << fake->output;
+  EXPECT_FALSE(RereadRemoteAccessSystem());
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ extern std::string SystemDir, AnsiDir, AvatarDir, RipDir, MessageTextDir, Messag
 extern uint8_t NetAddresses[80];
 extern int32_t TotalCalls;
 
-void ReadRemoteAccessSystem();
+void ReadRemoteAccessSystem();  // ends the program with 30 without config.ra
+bool RereadRemoteAccessSystem();  // the same, but reports and returns false
 void ImportRemoteAccessPaths();
 
 // Back to the state of a fresh process (tests).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/program.h"
 #include "core/setup_config.h"
 #include "core/state.h"
 
@@ -342,7 +343,12 @@ void PlaceCursor(int column, int row) {
 
 KeyEvent ReadKeyEvent() {
   PresentScreen();
-  os::KeyPress key = os::Current().ReadKey();
+  os::KeyPress key;
+  do {
+    key = os::Current().ReadKey();
+    // A stop signal ends the program while it waits for the sysop.
+    HaltIfStopped();
+  } while (key.character == 0 && key.scan == 0);
   KeyEvent event{key.character, key.scan, 0};
   if (event.scan == 0) return event;  // typed as Alt + keypad number
   uint8_t c = event.character;
@@ -365,6 +371,7 @@ KeyEvent ReadKeyEvent() {
 bool PollKey() {
   PresentScreen();
   os::Os& sys = os::Current();
+  HaltIfStopped();
   if (!sys.KeyWaiting()) return false;
   sys.ReadKey();
   return true;
@@ -410,14 +417,14 @@ void NormalizeCursor(int& cursor, int length, int maxLength) {
 }  // namespace
 
 void EditStep(std::string& text, int maxLength, int column, int row, int& cursor, KeyEvent& key,
-              uint8_t& flags) {
+              uint8_t& flags, uint8_t mask) {
   if (maxLength > 80) maxLength = 80;
   if (maxLength < 1) maxLength = 1;
   if (text.size() > static_cast<size_t>(maxLength)) text.resize(static_cast<size_t>(maxLength));
   flags &= static_cast<uint8_t>(~(kFlagEmptied | kFlagDeleted));
   NormalizeCursor(cursor, static_cast<int>(text.size()), maxLength);
 
-  ShowFieldText(text, column, row, maxLength);
+  ShowFieldText(mask ? std::string(text.size(), static_cast<char>(mask)) : text, column, row, maxLength);
   PlaceCursor(column + cursor - 1, row);
   SetCursorShape(flags & kFlagInsert ? 2 : 8);
 

@@ -23,7 +23,9 @@ struct KeyEvent {
 };
 
 // Encoded texts of the screens (box texts and pictures), by index; each ends in byte 28.
+inline constexpr int kScreenTextCount = 207;
 std::string_view ScreenText(int index);
+bool ScreenTextIsEmpty(int index);  // nothing but the end byte
 
 void ClearScreen(uint8_t attribute);
 void DrawBox(int textIndex, int x, int y, int width, int height);  // 1-based x, y
@@ -41,8 +43,9 @@ void SetCursorShape(int n);
 void PlaceCursor(int column, int row);
 KeyEvent ReadKeyEvent();
 bool PollKey();
+// `mask`: when not 0, every character of the text shows as it (a password).
 void EditStep(std::string& text, int maxLength, int column, int row, int& cursor, KeyEvent& key,
-              uint8_t& flags);
+              uint8_t& flags, uint8_t mask = 0);
 void ShowFieldText(std::string_view text, int column, int row, int maxLength);
 extern int MenuStepDirection;  // set by Up and Down in EditStep
 

@@ -1,0 +1,74 @@
+#include "setup/field_bindings.h"
+
+#include <cstddef>
+
+#include "core/setup_config.h"
+#include "setup/menu_items.h"
+#include "userbase/user_record.h"
+
+uint8_t LayoutBuffer[kLayoutBufferSize];
+
+namespace {
+
+template <typename Record>
+BindingTarget Span(Record& record, size_t offset, size_t size) {
+  return {reinterpret_cast<uint8_t*>(&record) + offset, size};
+}
+
+#define USER(field, size) Span(CurrentUser, offsetof(UserRecord, field), size)
+#define CONFIG(field, size) Span(Config, offsetof(SetupConfig, field), size)
+
+}  // namespace
+
+BindingTarget TargetOf(int binding) {
+  switch (binding) {
+    case kBindUserName: return USER(name, 36);
+    case kBindUserLocation: return USER(location, 26);
+    case kBindUserOrganisation: return USER(organisation, 4 * 51);
+    case kBindUserHandle: return USER(handle, 36);
+    case kBindUserComment: return USER(comment, 81);
+    case kBindUserPassword: return USER(passwordCrc, 4);
+    case kBindUserPhones: return USER(dataPhone, 2 * 16);
+    case kBindUserLastTime: return USER(lastTime, 6);
+    case kBindUserLastDate: return USER(lastDate, 9);
+    case kBindUserAttributes: return USER(attribute, 2);
+    case kBindUserFlags: return USER(flags, 4);
+    case kBindUserCredit: return USER(credit, 8);
+    case kBindUserMessagesAndLevel: return USER(msgsPosted, 4);
+    case kBindUserCounters: return USER(lastRead, 7 * 4);
+    case kBindUserElapsed: return USER(elapsed, 4);
+    case kBindUserPasswordChange: return USER(lastPwdChange, 1);
+    case kBindUserGroup: return USER(group, 2);
+    case kBindUserDates: return USER(firstDate, 3 * 9);
+    case kBindUserLanguage: return USER(language, 2);
+    case kBindUserForward: return USER(forwardTo, 36);
+    case kBindUserAreas: return USER(msgArea, 4);
+    case kBindUserProtocol: return USER(defaultProtocol, 1);
+    case kBindUserFileGroup: return USER(fileGroup, 2);
+    case kBindUserBirthCheck: return USER(lastDobCheck, 2);
+    case kBindUserMessageGroup: return USER(msgGroup, 2);
+    case kBindChoices: return CONFIG(SortOrder, 4);
+    case kBindOptionBits: return CONFIG(OptionBits, sizeof Config.OptionBits);
+    case kBindGlobalLevels: return CONFIG(GlobalMinLevel, 6);
+    case kBindFlagConditions: return CONFIG(GlobalSelectFlags, 3 * sizeof(FlagCondition));
+    case kBindGlobalAttributes: return CONFIG(GlobalAttributeChange, 4);
+    case kBindEnterPrompt: return CONFIG(EnterPrompt, sizeof Config.EnterPrompt);
+    case kBindSampleUser: return CONFIG(SampleUserFlags, 6);
+    case kBindGroupLevels: return CONFIG(GroupLevels, 6);
+    case kBindLocalConnect: return CONFIG(LocalConnectText, 9);
+    case kBindLogEventTexts: return CONFIG(LogEventTexts, 3 * 13);
+    case kBindRecentDays: return CONFIG(RecentDays, 1);
+    case kBindMessageSubjects: return CONFIG(MessageSubjects, sizeof Config.MessageSubjects);
+    case kBindMessageAreas: return CONFIG(MessageAreas, sizeof Config.MessageAreas);
+    case kBindSystemPaths: return CONFIG(SystemPaths, sizeof Config.SystemPaths);
+    case kBindEditorLines: return CONFIG(EditorTitleLine1, 3 * sizeof(ColouredLine<80>));
+    case kBindBarColours: return CONFIG(BarColours, sizeof Config.BarColours);
+    case kBindFrameTemplate: return CONFIG(FrameTemplate, sizeof Config.FrameTemplate);
+    case kBindTitleMarkers: return CONFIG(TitleMarkers, sizeof Config.TitleMarkers);
+    case kBindColourPatterns: return CONFIG(ColourPatterns, sizeof Config.ColourPatterns);
+    case kBindLayoutLines: return {LayoutBuffer, 1920};
+    case kBindLayoutLength: return {LayoutBuffer + 1920, 1};
+    case kBindLayoutName: return {LayoutBuffer + 2273, 9};
+    default: return {};
+  }
+}

@@ -1,0 +1,17 @@
+// Where a field item's value lives: binding `param` of the table names a
+// place in the configuration, the user being edited or the layout buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct BindingTarget {
+  uint8_t* data = nullptr;  // nullptr: the binding names nothing
+  size_t size = 0;          // bytes the binding's elements may span
+};
+
+BindingTarget TargetOf(int binding);
+
+// The layout being edited, one record of the layout file.
+inline constexpr size_t kLayoutBufferSize = 2282;
+extern uint8_t LayoutBuffer[kLayoutBufferSize];

@@ -1,0 +1,29 @@
+// How each kind of field item shows its value beside its label and how it is
+// edited: numbers, texts, paths, times, dates, flags, flag conditions, the
+// password, check boxes, tri-state boxes, choice buttons and cycle fields.
+#pragma once
+
+#include <string>
+
+#include "setup/menu_items.h"
+
+inline bool IsFieldKind(int kind) { return kind >= kByteField && kind <= kColourField; }
+inline bool IsToggleKind(int kind) { return kind == kCheckBox || kind == kTriStateBox || kind == kChoiceButton; }
+inline bool IsCycleKind(int kind) { return kind == kDateFormatField || kind == kSexField; }
+
+// Bytes of the binding an item reads and writes: false when it names no
+// place or reaches past its binding (such an item shows and edits nothing).
+bool FieldFits(const MenuItem& item);
+
+// The value as text, as the field shows it (empty for kinds that show none).
+std::string FieldValueText(const MenuItem& item);
+
+// Writes the values of all items of the header, at their rows on this screen.
+void ShowMenuValues(int header);
+
+// Enter on a field of kinds 10 to 27: the edit loop at the item's row (its
+// `y` already moved for a tall screen); Esc leaves the value as it was.
+void EditField(const MenuItem& item);
+// Enter or Space on a check box, tri-state box or choice button; Enter on a
+// cycle field. `header`: the menu whose values a choice redraws.
+void ToggleField(const MenuItem& item, int header);

@@ -1,0 +1,400 @@
+#include "setup/menu_engine.h"
+
+#include <cstring>
+
+#include "core/cp437.h"
+#include "core/program.h"
+#include "core/setup_config.h"
+#include "core/state.h"
+#include "setup/field_bindings.h"
+#include "setup/field_kinds.h"
+#include "userbase/user_record.h"
+
+MenuEngine Engine;
+
+namespace {
+
+constexpr uint8_t kEnter = 13, kCtrlEnter = 10, kEsc = 27, kSpace = 32;
+constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D, kScanPgUp = 0x49,
+                  kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53, kScanCtrlIns = 0x92, kScanAltX = 0x2D;
+constexpr int kStackSize = sizeof Engine.stack / sizeof Engine.stack[0];
+constexpr int kRows = 50;  // rows the bar's row search counts through
+
+const auto kNotInThisBuildText = "Dieser Teil des Setups ist in dieser Version noch nicht enthalten"_cp;
+
+int ItemCount() { return static_cast<int>(Engine.items.size()) - 1; }
+
+MenuItem& Item(int n) {
+  static MenuItem none{};
+  if (n < 1 || n > ItemCount()) {
+    none = MenuItem{kReserved, 0, 0, 0, 0, 0, 0, 0, 0};
+    return none;
+  }
+  return Engine.items[static_cast<size_t>(n)];
+}
+
+int Tall() { return TallScreen ? 1 : 0; }
+
+uint32_t ConfigChecksum() { return Crc32Block(&Config, sizeof Config); }
+uint32_t UserChecksum() { return Crc32Block(&CurrentUser, sizeof CurrentUser); }
+uint32_t LayoutChecksum() { return Crc32Block(LayoutBuffer, sizeof LayoutBuffer); }
+
+void NotInThisBuild() {
+  ShowNotice(kNotInThisBuildText);
+  if (Engine.userEditorMode) Engine.closingNotice = std::string(kNotInThisBuildText);
+}
+
+void Back(int levels) {
+  Engine.depth -= levels;
+  if (Engine.depth < 1) Engine.depth = 1;
+  Engine.current = Engine.stack[Engine.depth];
+  Engine.header = 0;
+}
+
+void IfChanged(const MenuItem& item) {
+  switch (item.arg) {
+    case kConfigRecord:
+      if (ConfigChecksum() != Engine.configCrc) GotoMenu(item.param);
+      break;
+    case kUserRecord:
+      if (UserChecksum() != Engine.userCrc) GotoMenu(item.param);
+      break;
+    case kLayoutRecord:
+      if (LayoutChecksum() != Engine.layoutCrc) OpenMenu(item.param, true);
+      break;
+    default: break;
+  }
+}
+
+// The escape step of a header: the header itself with its escape kind.
+MenuItem EscapeStep(int header) {
+  MenuItem step = Item(header);
+  step.kind = step.text;
+  return step;
+}
+
+// The step of an item with action Enter.
+void Perform(const MenuItem& item) {
+  switch (item.kind) {
+    case kBox: DrawBox(item.text, item.x, item.y + item.size * Tall(), item.width, item.arg); break;
+    case kPicture: DrawPicture(item.text, item.x, item.y + item.size * Tall()); break;
+    case kOpenMenu: OpenMenu(item.param, item.arg == 1); break;
+    case kBack: Back(item.param); break;
+    case kGotoMenu: GotoMenu(item.param); break;
+    case kSkip:
+      Engine.current += item.param;
+      Engine.header = 0;
+      break;
+    case kIfChanged: IfChanged(item); break;
+    case kColourLineField: case kColourField: NotInThisBuild(); break;
+    case kCheckBox: case kTriStateBox: case kChoiceButton: case kDateFormatField: case kSexField:
+      ToggleField(item, Engine.header);
+      break;
+    case kSortUsers: case kGlobalChange: case kEditLayout: case kLoadBin: case kNotInThisBuild:
+      NotInThisBuild();
+      break;
+    case kReadSystem: RereadRemoteAccessSystem(); break;
+    case kAutoConfig:
+      Engine.userIndexValid = false;
+      ImportRemoteAccessPaths();
+      break;
+    case kDefaultStyle: ScreenLayoutDefaults(); break;
+    case kDropUserIndex: Engine.userIndexValid = false; break;
+    case kQuit: Engine.quit = true; break;
+    case kSaveAndQuit:
+      SaveSetupConfig();
+      Engine.quit = true;
+      break;
+    case kStoreUser:
+      Engine.current += 1;
+      Engine.header = 0;
+      Engine.userIndexValid = false;
+      break;
+    case kStoreLayout:
+      Engine.current += 1;
+      Engine.header = 0;
+      break;
+    case kQuitIfUserMode:
+      if (Engine.userEditorMode) Engine.quit = true;
+      break;
+    default:
+      if (IsFieldKind(item.kind)) EditField(item);
+      break;
+  }
+}
+
+void Execute(const MenuItem& item, uint8_t action) {
+  if ((item.kind <= kGotoMenu || item.kind == kEditLayout) && (item.style & 0x80))
+    ClearScreen(static_cast<uint8_t>(item.style - 128));
+  switch (action) {
+    case kActionEnter: Perform(item); break;
+    case kActionSpace:
+      if (IsToggleKind(item.kind)) ToggleField(item, Engine.header);
+      break;
+    case kActionLineOperation:
+      if (item.kind == kColourLineField) NotInThisBuild();
+      break;
+    case kActionCopy:
+      if (item.kind == kEditLayout) NotInThisBuild();
+      break;
+    default: break;
+  }
+}
+
+void DrawHelp(int header, int item) {
+  int row = HelpRow();
+  for (int c = 0; c < kScreenColumns; ++c) Screen[row * kScreenColumns + c] = os::Cell{0, 0};
+  if (!Engine.notice.empty()) {
+    std::string picture = "\x0e" + Engine.notice.substr(0, kScreenColumns) + "\x1c";
+    DrawPictureText(picture, 0, row);
+    Engine.notice.clear();
+    return;
+  }
+  DrawPicture(Item(header).arg + Item(item).text, 0, row);
+}
+
+// The next item on the same row going forward (or backward); past the end
+// the search goes on from the other end one row further down (up).
+int NextInRow(int header, int from, int step) {
+  int first = header + 1, last = header + Item(header).size;
+  int row = Item(from).y;
+  int n = from;
+  for (int guard = 0; guard < (last - first + 1) * (kRows + 1); ++guard) {
+    n += step;
+    if (n > last) {
+      n = first;
+      row = (row + 1) % kRows;
+    } else if (n < first) {
+      n = last;
+      row = (row + kRows - 1) % kRows;
+    }
+    if (Item(n).y == row) return n;
+  }
+  return from;
+}
+
+// Items that PgUp, PgDn, Up and Down out of a field select at once: they open
+// a screen or a field. A check box or an action (reading the RemoteAccess
+// configuration, leaving) only gets the bar: passing over it must not change
+// a setting.
+bool OpensWithoutAKey(int kind) {
+  return kind == kOpenMenu || kind == kGotoMenu || kind == kEditLayout || kind == kNotInThisBuild ||
+         (IsFieldKind(kind) && kind != kColourLineField && kind != kColourField);
+}
+
+enum class StepEnd { kNone, kEnter, kSpace, kCtrlEnter, kEsc };
+
+// Handles one key of the selection step; says how the step ends, if it does.
+StepEnd HandleSelectionKey(const KeyEvent& key, int header) {
+  int first = header + 1, last = header + Item(header).size;
+  if (key.character == kEnter) return StepEnd::kEnter;
+  if (key.character == kCtrlEnter) return StepEnd::kCtrlEnter;
+  if (key.character == kSpace) return StepEnd::kSpace;
+  if (key.character == kEsc) return StepEnd::kEsc;
+  if (key.character != 0) return StepEnd::kNone;
+  switch (key.scan) {
+    case kScanUp:
+      if (--Engine.current < first) Engine.current = last;
+      break;
+    case kScanDown:
+      if (++Engine.current > last) Engine.current = first;
+      break;
+    case kScanRight: Engine.current = NextInRow(header, Engine.current, 1); break;
+    case kScanLeft: Engine.current = NextInRow(header, Engine.current, -1); break;
+    case kScanPgDn:
+      MenuStepDirection = 1;
+      return StepEnd::kEsc;
+    case kScanPgUp:
+      MenuStepDirection = -1;
+      return StepEnd::kEsc;
+    case kScanIns: case kScanDel: case kScanCtrlIns:
+      Engine.lineOperation = key.scan;
+      Engine.action = kActionLineOperation;
+      return StepEnd::kEnter;
+    case kScanAltX:
+      Engine.altX = true;
+      return StepEnd::kEnter;
+    default: break;
+  }
+  return StepEnd::kNone;
+}
+
+void SelectionStep() {
+  Engine.lineOperation = 0;
+  Engine.action = kActionEnter;
+  Engine.altX = false;
+  if (Engine.header == 0) {
+    Engine.buffer = Item(Engine.current);
+    if (Engine.buffer.kind != kHeader) {
+      ++Engine.current;
+      return;
+    }
+    Engine.header = Engine.current;
+    ShowMenuValues(Engine.header);
+  }
+  const int h = Engine.header;
+  MenuItem& head = Item(h);
+  const int first = h + 1, last = h + head.size;
+  if (head.size == 0) {
+    // A header without entries: nothing to select, only its escape.
+    Engine.buffer = EscapeStep(h);
+    Engine.current = h;
+    return;
+  }
+  Engine.current = h + head.style;
+  if (head.width == 0) Engine.current += MenuStepDirection;
+  if (Engine.current <= h) Engine.current = last;
+  else if (Engine.current > last) Engine.current = first;
+
+  if (Item(Engine.current).kind >= kUserList && Item(Engine.current).kind <= 69) {
+    // The user list and the level list are not in this build: say so and
+    // leave the menu as their Esc would.
+    Engine.buffer = Item(Engine.current);
+    if (Engine.buffer.kind == kUserList || Engine.buffer.kind == kLevelList) NotInThisBuild();
+    MenuStepDirection = 0;
+    Engine.buffer = EscapeStep(h);
+    Engine.current = h;
+    return;
+  }
+
+  const int shift = Tall() * Item(h - 1).size;
+  StepEnd end = StepEnd::kNone;
+  do {
+    Engine.buffer = Item(Engine.current);
+    Engine.buffer.y = static_cast<uint8_t>(Engine.buffer.y + shift);
+    DrawHelp(h, Engine.current);
+    KeyEvent key;
+    bool stepped = MenuStepDirection != 0 && head.width != 1;
+    if (stepped) MenuStepDirection = 0;
+    if (stepped && OpensWithoutAKey(Engine.buffer.kind)) {
+      key = KeyEvent{kEnter, 1, 0};
+    } else {
+      int row = Engine.buffer.y < kScreenMaxRows ? Engine.buffer.y : kScreenMaxRows - 1;
+      uint8_t saved[kScreenColumns];
+      for (int c = 0; c < kScreenColumns; ++c) saved[c] = Screen[row * kScreenColumns + c].attribute;
+      int width = Engine.buffer.width;
+      if (Engine.buffer.x + width > kScreenColumns) width = kScreenColumns - Engine.buffer.x;
+      if (width > 0) PaintBar(Engine.buffer.x, row, width, static_cast<uint8_t>(Config.BarColours[2].chars[0]));
+      SetCursorShape(0);
+      key = ReadKeyEvent();
+      for (int c = 0; c < kScreenColumns; ++c) Screen[row * kScreenColumns + c].attribute = saved[c];
+    }
+    end = HandleSelectionKey(key, h);
+  } while (end == StepEnd::kNone);
+
+  head.style = static_cast<uint8_t>(Engine.current - h);
+  switch (end) {
+    case StepEnd::kSpace: Engine.action = kActionSpace; break;
+    case StepEnd::kCtrlEnter: Engine.action = kActionCopy; break;
+    case StepEnd::kEsc:
+      if (head.width == 1) MenuStepDirection = 0;
+      Engine.current = h;
+      Engine.buffer = EscapeStep(h);
+      break;
+    default:
+      if (Engine.altX) Engine.buffer = MenuItem{kOpenMenu, 28, 0, 0, 0, 0, 0, 0, 0};
+      break;
+  }
+}
+
+// Repaints the screens under the menu a back step returned to.
+void RedrawStack() {
+  for (int i = Engine.redrawBase; i < Engine.depth; ++i) Execute(Item(Engine.stack[i]), kActionEnter);
+}
+
+}  // namespace
+
+int AnchorOf(int menu) {
+  for (int n = 1; n <= ItemCount(); ++n) {
+    const MenuItem& item = Engine.items[static_cast<size_t>(n)];
+    if ((item.kind == kBox || item.kind == kPicture) && item.param == menu) return n;
+  }
+  return 0;
+}
+
+void OpenMenu(int menu, bool asRedrawBase) {
+  int anchor = AnchorOf(menu);
+  if (anchor == 0 || Engine.depth + 1 >= kStackSize) return;
+  Engine.stack[++Engine.depth] = anchor;
+  Engine.current = anchor;
+  Engine.header = 0;
+  if (asRedrawBase) Engine.redrawBase = Engine.depth;
+}
+
+void GotoMenu(int menu) {
+  int anchor = AnchorOf(menu);
+  if (anchor == 0) return;
+  Engine.current = anchor;
+  Engine.header = 0;
+}
+
+bool MenuEngineWaitsForKey() {
+  int h = Engine.header;
+  if (h == 0 && Item(Engine.current).kind == kHeader) h = Engine.current;
+  if (h == 0) return false;
+  const MenuItem& head = Item(h);
+  if (head.size == 0) return false;
+  int n = h + head.style;
+  if (head.width == 0) n += MenuStepDirection;
+  if (n <= h) n = h + head.size;
+  else if (n > h + head.size) n = h + 1;
+  if (Item(n).kind >= kUserList && Item(n).kind <= 69) return false;
+  bool stepped = MenuStepDirection != 0 && head.width != 1;
+  return !(stepped && OpensWithoutAKey(Item(n).kind));
+}
+
+int HelpRow() { return TallScreen ? 49 : 24; }
+
+int TallShiftOf(int header) { return TallScreen ? Item(header - 1).size : 0; }
+
+void ShowNotice(std::string_view cp437Text) { Engine.notice = std::string(cp437Text); }
+
+void StartMenuEngine(int startMode) {
+  std::span<const MenuItem> table = MenuTable();
+  Engine.items.assign(table.begin(), table.end());
+  std::memset(LayoutBuffer, 0, sizeof LayoutBuffer);
+  std::memset(Engine.lineClipboard, 0, sizeof Engine.lineClipboard);
+  std::memset(Engine.stack, 0, sizeof Engine.stack);
+  for (int i = 1; i <= 4; ++i) Engine.stack[i] = i;
+  Engine.depth = 4;
+  Engine.redrawBase = 1;
+  Engine.current = 1;
+  Engine.header = 0;
+  MenuStepDirection = startMode;
+  Engine.userEditorMode = startMode == 14;
+  Engine.quit = false;
+  Engine.userIndexValid = false;
+  Engine.notice.clear();
+  Engine.closingNotice.clear();
+  Engine.editedUser = -1;
+  Engine.layoutSlot = 0;
+  Engine.configCrc = ConfigChecksum();
+  Engine.userCrc = UserChecksum();
+  Engine.layoutCrc = LayoutChecksum();
+}
+
+bool RunMenuTurn() {
+  SelectionStep();
+  MenuItem step = Engine.buffer;
+  Execute(step, Engine.action);
+  if (step.kind == kBack && MenuStepDirection == 0) {
+    if (step.arg == 1 && step.param > 1) Engine.redrawBase = 1;
+    RedrawStack();
+    if (step.arg == 1) Engine.redrawBase = 1;
+  }
+  if (IsFieldKind(step.kind) || step.kind == kDefaultStyle || step.kind == kLoadBin) {
+    if (Engine.header != 0) {
+      Execute(Item(Engine.stack[Engine.depth]), kActionEnter);
+      ShowMenuValues(Engine.header);
+    }
+    SetCursorShape(0);
+  }
+  return !Engine.quit;
+}
+
+void RunSetup(int startMode) {
+  StartMenuEngine(startMode);
+  while (RunMenuTurn()) {
+  }
+  ClearScreen(0x07);
+}

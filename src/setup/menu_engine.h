@@ -1,0 +1,64 @@
+// The interpreter of the setup program's menu table: it draws the items,
+// runs the selection step of a menu's header, edits the bound fields and
+// asks before changes are lost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup/menu_items.h"
+#include "ui/screen.h"
+
+// Actions a selected item is executed with.
+enum MenuAction : uint8_t { kActionEnter = 0, kActionSpace = 1, kActionLineOperation = 2, kActionCopy = 3 };
+
+struct MenuEngine {
+  std::vector<MenuItem> items;  // the table; headers remember their selection here
+  int current = 1;              // next item to look at
+  int header = 0;               // active header, 0 = drawing phase
+  MenuItem buffer{};            // the step about to run
+  int stack[64] = {};           // anchors of the open menus, from index 1
+  int depth = 0;
+  int redrawBase = 1;
+  uint8_t action = kActionEnter;
+  uint8_t lineOperation = 0;    // scan code of Del, Ins or Ctrl+Ins
+  bool altX = false;            // the selection step ended by Alt+X
+  // The step direction is MenuStepDirection (ui/screen.h), which the field
+  // editor sets too.
+  bool quit = false;
+  bool userEditorMode = false;
+  bool userIndexValid = false;
+  uint32_t configCrc = 0;
+  uint32_t userCrc = 0;
+  uint32_t layoutCrc = 0;
+  int layoutSlot = 0;
+  uint8_t lineClipboard[160] = {};
+  int32_t editedUser = -1;
+  // A line for the help row that the next selection step shows instead of
+  // the item's help (cleared once shown).
+  std::string notice;
+  // Shown once more after the full screen is gone, when the program ends
+  // from a screen that is not in this build.
+  std::string closingNotice;
+};
+
+extern MenuEngine Engine;
+
+// Start mode 0: the main menu; 14: straight into the user editor.
+void RunSetup(int startMode);
+
+// The pieces of RunSetup, for the tests: the engine set up as at the start,
+// and one turn of its loop (false once it asked to end).
+void StartMenuEngine(int startMode);
+bool RunMenuTurn();
+// The next turn starts by waiting for a key (the fuzz target and the tests
+// feed keys by it).
+bool MenuEngineWaitsForKey();
+
+int AnchorOf(int menu);       // 0 when no item starts that menu
+void OpenMenu(int menu, bool asRedrawBase);
+void GotoMenu(int menu);
+int HelpRow();                // 24, or 49 on a tall screen
+int TallShiftOf(int header);  // rows the header's menu moves down on a tall screen
+void ShowNotice(std::string_view cp437Text);

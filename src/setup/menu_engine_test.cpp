@@ -1,0 +1,213 @@
+#include "setup/menu_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/cp437.h"
+#include "core/helpers.h"
+#include "core/setup_config.h"
+#include "core/state.h"
+#include "support/fake_os.h"
+#include "ui/screen.h"
+
+namespace {
+
+os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
+os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
+const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kSpace{' ', 0x39}, kUp = Extended(0x48),
+    kDown = Extended(0x50), kLeft = Extended(0x4B), kRight = Extended(0x4D), kPgUp = Extended(0x49),
+    kPgDn = Extended(0x51), kAltX = Extended(0x2D);
+
+std::string RowText(int row, int column = 0, int width = 80) {
+  std::string out;
+  for (int c = column; c < column + width; ++c) out += static_cast<char>(Screen[row * 80 + c].character);
+  return cp437::ToUtf8(out);
+}
+
+struct MenuEngineTest : ::testing::Test {
+  ScopedFakeOs fake;
+  void SetUp() override {
+    ScreenLayoutDefaults();
+    ProgramBasePath = "C:\\TAVIK\\TAVIK!RA.";
+    fake->MakeDirectories("TAVIK");
+  }
+  void Start(int mode = 0, bool tall = false) {
+    TallScreen = tall;
+    StartMenuEngine(mode);
+  }
+  // Runs the engine on the keys; then on until it would wait for the next.
+  // False when it asked to end.
+  bool Type(std::initializer_list<os::KeyPress> keys) {
+    for (const os::KeyPress& k : keys) fake->keys.push_back(k);
+    for (int guard = 0; guard < 100000; ++guard) {
+      if (fake->keys.empty() && MenuEngineWaitsForKey()) return true;
+      if (!RunMenuTurn()) return false;
+    }
+    ADD_FAILURE() << "the engine did not settle";
+    return false;
+  }
+  // The menu waiting for a key (its header may not be taken up yet).
+  int ActiveHeader() {
+    if (Engine.header) return Engine.header;
+    return Engine.items[static_cast<size_t>(Engine.current)].kind == kHeader ? Engine.current : 0;
+  }
+  int Selected() { return ActiveHeader() + Engine.items[static_cast<size_t>(ActiveHeader())].style; }
+  std::string HelpLine() { return RowText(HelpRow()); }
+};
+
+// Space ends a selection step without acting on a main-menu entry, so the
+// tests use it to see where the bar stands.
+TEST_F(MenuEngineTest, MainMenuBarMovesWithEveryKey) {
+  Start();
+  ASSERT_TRUE(Type({kSpace}));
+  EXPECT_EQ(ActiveHeader(), 4);
+  EXPECT_EQ(Selected(), 5);
+  EXPECT_NE(RowText(6).find("User Editor"), std::string::npos);
+  struct Case {
+    os::KeyPress key;
+    int from, to;
+    const char* help;
+  } cases[] = {
+      {kUp, 5, 18, "Set"},  // first to last
+      {kDown, 18, 5, "User editor with online sorting and searching functions"},
+      {kRight, 5, 9, "your lastcallers"},      // same row, next column
+      {kRight, 16, 6, "Change settings"},      // past the last item: the next row down
+      {kLeft, 9, 5, "User editor"},
+      {kLeft, 5, 18, "Set"},                   // before the first: rows above, from the end
+      {kRight, 17, 7, "Sort and pack"},        // nothing after it on row 7: the first of row 8
+      {kDown, 7, 8, "Change layout"},
+  };
+  for (const Case& c : cases) {
+    Engine.items[4].style = static_cast<uint8_t>(c.from - 4);
+    ASSERT_TRUE(Type({c.key, kSpace})) << c.from;
+    EXPECT_EQ(Selected(), c.to) << "from " << c.from;
+    EXPECT_NE(HelpLine().find(c.help), std::string::npos) << "from " << c.from << ": " << HelpLine();
+  }
+}
+
+TEST_F(MenuEngineTest, SubMenuOpensAndEscReturns) {
+  Start();
+  Engine.items[4].style = 15 - 4;  // "Event"
+  ASSERT_TRUE(Type({kEnter}));
+  EXPECT_EQ(Engine.depth, 5);
+  EXPECT_EQ(Engine.stack[5], AnchorOf(15));
+  EXPECT_NE(RowText(3).find("Event"), std::string::npos) << RowText(3);
+  // Space and Enter toggle the check box; its mark follows.
+  ASSERT_TRUE(Type({kSpace}));
+  EXPECT_NE(HelpLine().find("Beim Event Statistiken erstellen"), std::string::npos);
+  EXPECT_TRUE(Option(kOptEventStatistics));
+  EXPECT_EQ(RowText(5, 12, 1), "√");
+  ASSERT_TRUE(Type({kEnter}));
+  EXPECT_FALSE(Option(kOptEventStatistics));
+  EXPECT_EQ(RowText(5, 12, 1), "·");
+  ASSERT_TRUE(Type({kEsc}));
+  EXPECT_EQ(Engine.depth, 4);
+  EXPECT_EQ(ActiveHeader(), 4);
+  EXPECT_EQ(Selected(), 15);  // the main menu remembers its selection
+}
+
+TEST_F(MenuEngineTest, PgDnWalksThroughTheSubMenus) {
+  Start();
+  Engine.items[4].style = 15 - 4;
+  ASSERT_TRUE(Type({kEnter, kPgDn}));
+  EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(16)) << "Event -> Directories";
+  EXPECT_EQ(Engine.depth, 5);
+  ASSERT_TRUE(Type({kPgUp}));
+  EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(15));
+  // Directories -> Auto Config would act at once: the bar stops there instead.
+  SetupConfig before = Config;
+  ASSERT_TRUE(Type({kPgDn, kPgDn, kSpace}));
+  EXPECT_EQ(Engine.depth, 4);
+  EXPECT_EQ(Selected(), 17);
+  EXPECT_EQ(MenuStepDirection, 0);
+  EXPECT_EQ(std::memcmp(&before, &Config, sizeof Config), 0);
+}
+
+TEST_F(MenuEngineTest, UnchangedOrChangedBackEndsWithoutAQuestion) {
+  Start();
+  EXPECT_FALSE(Type({kEsc}));
+  Start();
+  Engine.items[4].style = 15 - 4;
+  EXPECT_FALSE(Type({kEnter, kSpace, kSpace, kEsc, kEsc}));
+  EXPECT_FALSE(fake->FileExists("TAVIK/TAVIK!RA.cf1"));
+  Start();
+  EXPECT_FALSE(Type({kPgDn})) << "PgDn in the main menu leaves it like Esc";
+}
+
+TEST_F(MenuEngineTest, ExitDialogSavesOnYesAndNotOnNo) {
+  for (bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "YES" : "NO");
+    const std::string blank(sizeof(SetupConfig), '\0');
+    fake->PutFile("TAVIK/TAVIK!RA.cf1", blank);
+    SetBit(Config.OptionBits, kOptEventGraph, 0);
+    Start();
+    Engine.items[4].style = 15 - 4;
+    ASSERT_TRUE(Type({kEnter, kDown, kSpace, kEsc, kEsc}));
+    EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(28));
+    EXPECT_EQ(ActiveHeader(), AnchorOf(29) + 1);
+    EXPECT_NE(RowText(6).find("Save"), std::string::npos) << RowText(6);
+    EXPECT_NE(RowText(8).find("YES"), std::string::npos);
+    EXPECT_FALSE(Type(yes ? std::initializer_list<os::KeyPress>{kEnter} : std::initializer_list<os::KeyPress>{kRight, kEnter}));
+    std::string saved = fake->GetFile("TAVIK/TAVIK!RA.cf1");
+    if (!yes) {
+      EXPECT_EQ(saved, blank);
+      continue;
+    }
+    ASSERT_EQ(saved.size(), sizeof(SetupConfig));
+    SetupConfig stored;
+    std::memcpy(&stored, saved.data(), sizeof stored);
+    EXPECT_TRUE(TestBit(stored.OptionBits, kOptEventGraph));
+  }
+}
+
+TEST_F(MenuEngineTest, AltXOpensTheExitFlowAndEscGoesBack) {
+  Start();
+  Engine.items[4].style = 16 - 4;  // Directories, unchanged: Alt+X ends at once
+  EXPECT_FALSE(Type({kEnter, kAltX}));
+  Start();
+  Engine.items[4].style = 15 - 4;
+  ASSERT_TRUE(Type({kEnter, kSpace, kAltX}));
+  EXPECT_EQ(ActiveHeader(), AnchorOf(29) + 1);
+  ASSERT_TRUE(Type({kEsc}));
+  EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(15));
+  EXPECT_EQ(ActiveHeader(), AnchorOf(15) + 1);
+  EXPECT_NE(RowText(3).find("Event"), std::string::npos) << "repainted";
+  EXPECT_EQ(RowText(7, 20, 10).find("Save"), std::string::npos) << "the dialog is gone";
+}
+
+TEST_F(MenuEngineTest, EntriesOfLaterScreensSayItInTheHelpLine) {
+  Start();
+  Engine.items[4].style = 6 - 4;  // User Global
+  ASSERT_TRUE(Type({kEnter, kSpace}));
+  EXPECT_EQ(Engine.depth, 4);
+  EXPECT_NE(HelpLine().find("noch nicht enthalten"), std::string::npos) << HelpLine();
+  ASSERT_TRUE(Type({kUp, kSpace}));
+  EXPECT_NE(HelpLine().find("User editor"), std::string::npos) << "the notice is shown once";
+}
+
+TEST_F(MenuEngineTest, UserEditorModeEndsAsLeavingTheListWould) {
+  Start(14);
+  EXPECT_FALSE(Type({}));
+  EXPECT_NE(Engine.closingNotice.find("noch nicht enthalten"), std::string::npos);
+  // Normal mode: the same entry comes back to the main menu.
+  Start(0);
+  ASSERT_TRUE(Type({kEnter}));
+  EXPECT_EQ(ActiveHeader(), 4);
+  EXPECT_EQ(Engine.depth, 4);
+  EXPECT_TRUE(Engine.closingNotice.empty());
+}
+
+TEST_F(MenuEngineTest, TallScreenMovesMenusAndTheHelpLine) {
+  fake->terminalRows = 50;
+  Start(0, true);
+  ASSERT_TRUE(Type({kSpace}));
+  EXPECT_NE(RowText(49).find("User editor"), std::string::npos);
+  EXPECT_NE(RowText(6 + 7).find("User Editor"), std::string::npos);
+  Engine.items[4].style = 14 - 4;  // Messages, 16 rows lower
+  ASSERT_TRUE(Type({kEnter}));
+  EXPECT_NE(RowText(3 + 16).find("Name"), std::string::npos) << RowText(19);
+  TallScreen = false;
+}
+
+}  // namespace
