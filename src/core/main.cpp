@@ -33,6 +33,12 @@ std::string NoConfiguration(std::string_view name, std::string_view why) {
 
 [[noreturn]] void StartSetup(int startMode, std::string_view reason = {}) {
   if (!HasTerminal()) NeedTerminal(reason);
+  // A shutdown or a closed terminal ends the setup through the exit handler,
+  // which gives the terminal back before its closing line.
+  os::CatchStopSignals();
+  EnterFullScreen();
+  SetCursorShape(0);
+  WriteHeading(TitleText);
   RunSetup(startMode);
   Halt(0);
 }
@@ -181,7 +187,9 @@ void RunProgram() {
   std::memset(WorkBuffer, 0, kWorkBufferSize);
   SetTextColour(15);
   TallScreen = sys.OutputIsTerminal() && sys.TerminalRows() >= 50;
-  SetCursorShape(0);
+  const bool wantsSetup = sys.Arguments().empty() || HasSwitch("D", false) || HasSwitch("U", false);
+  // The setup draws on its own screen; the terminal's own stays as it was.
+  if (!wantsSetup) SetCursorShape(0);
 
   std::string programPath = sys.ProgramPath();
   LineNumber = static_cast<uint8_t>(LineNumberFromPath(programPath));
@@ -189,7 +197,6 @@ void RunProgram() {
   ProgramBasePath = BasePathFromProgramPath(programPath);
   ScreenLayoutDefaults();
 
-  const bool wantsSetup = sys.Arguments().empty() || HasSwitch("D", false) || HasSwitch("U", false);
   if (wantsSetup && !HasTerminal()) NeedTerminal();
   LoadSetupConfig();
 
@@ -203,19 +210,12 @@ void RunProgram() {
   AreaIndexAvailable = FileExists(SystemDir + "messages.rdx");
   BatchMode = false;
 
-  if (sys.Arguments().empty()) {
-    WriteHeading(TitleText);
-    StartSetup(0);
-  }
+  if (sys.Arguments().empty()) StartSetup(0);
   if (HasSwitch("D", false)) {
-    WriteHeading(TitleText);
     ScreenLayoutDefaults();
     StartSetup(0);
   }
-  if (HasSwitch("U", false)) {
-    WriteHeading(TitleText);
-    StartSetup(14);
-  }
+  if (HasSwitch("U", false)) StartSetup(14);
   RunBatch();
 }
 

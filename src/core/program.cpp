@@ -138,9 +138,9 @@ void Halt(int exitCode) {
     WorkBuffer = nullptr;
   }
   if (!BatchMode && sys.OutputIsTerminal()) {
-    SetOutputWindow(1, 1, 80, ScreenRows());
-    ConsoleSetAttribute(15);
-    ConsoleClear();
+    // The closing line goes below what the terminal showed before the setup,
+    // and stays there.
+    LeaveFullScreen();
     // Whatever line was open went with the screen.
     ResetReportState();
   }

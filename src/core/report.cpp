@@ -7,7 +7,7 @@
 namespace {
 
 // Without a terminal the report is plain UTF-8 text: no window, no colours.
-bool OnTerminal() { return os::Current().OutputIsTerminal(); }
+bool OnTerminal() { return os::Current().OutputIsTerminal() && !ScreenWasLeft(); }
 
 int colour = 15;
 // What was written since the last line end, and in which colour it began.

@@ -138,6 +138,14 @@ class Os {
                              int cursorShape) = 0;
   virtual bool KeyWaiting() = 0;
   virtual KeyPress ReadKey() = 0;
+  // The interactive screen: keys unbuffered and unechoed (Ctrl+C still
+  // signals), the terminal's alternate screen, the keypad in application
+  // mode, the cursor hidden until a shape is asked for; the last screen
+  // presented is drawn again whole. Leave puts everything back as it was
+  // found, so plain output lands on the normal screen again; both are safe to
+  // call any number of times.
+  virtual void EnterFullScreen() = 0;
+  virtual void LeaveFullScreen() = 0;
   virtual void Sound(int hertz, int milliseconds) = 0;
 };
 

@@ -108,6 +108,8 @@ void NoteStop(int signal) {
   if (pendingStop == 0) pendingStop = signal;
 }
 
+int PendingStopSignal() { return pendingStop; }
+
 }  // namespace
 
 void CatchStopSignals() {
@@ -227,7 +229,7 @@ class RealOs : public Os {
   int PendingStop() override { return pendingStop; }
   [[noreturn]] void Exit(int code) override {
     std::fflush(stdout);
-    terminal::Restore();
+    terminal::LeaveFullScreen();
     std::exit(code);
   }
 
@@ -289,8 +291,10 @@ class RealOs : public Os {
                      int cursorShape) override {
     terminal::Present(cells, rows, cursorRow, cursorColumn, cursorShape);
   }
-  bool KeyWaiting() override { return terminal::KeyWaiting(); }
-  KeyPress ReadKey() override { return terminal::ReadKey(); }
+  bool KeyWaiting() override { return terminal::KeyWaiting(PendingStopSignal); }
+  KeyPress ReadKey() override { return terminal::ReadKey(PendingStopSignal); }
+  void EnterFullScreen() override { terminal::EnterFullScreen(); }
+  void LeaveFullScreen() override { terminal::LeaveFullScreen(); }
   // The PC speaker has no counterpart; a terminal at least rings its bell.
   void Sound(int hertz, int) override {
     if (hertz > 0) terminal::Bell();

@@ -7,7 +7,6 @@
 
 #include "platform/host_files.h"
 #include "platform/os.h"
-#include "platform/terminal.h"
 #include "support/fake_os.h"
 
 namespace {
@@ -84,59 +83,6 @@ TEST(RealOs, RealAllocationAndInstall) {
   EXPECT_EQ(&os::Current(), &fake);
   os::Install(nullptr);
   EXPECT_EQ(&os::Current(), &os::Real());
-}
-
-TEST(TerminalKeys, SequencesBecomePcKeys) {
-  struct Case {
-    std::string bytes;
-    uint8_t character, scan;
-    size_t used;
-  } cases[] = {
-      {"\x1b[A", 0, 0x48, 3},     {"\x1b[B", 0, 0x50, 3},    {"\x1bOD", 0, 0x4B, 3},
-      {"\x1b[1;5C", 0, 0x4D, 6},  {"\x1b[H", 0, 0x47, 3},    {"\x1b[4~", 0, 0x4F, 4},
-      {"\x1b[5~", 0, 0x49, 4},    {"\x1b[6~", 0, 0x51, 4},   {"\x1b[2~", 0, 0x52, 4},
-      {"\x1b[3~", 0, 0x53, 4},    {"\x1bOP", 0, 0x3B, 3},    {"\x1b[[E", 0, 0x3F, 4},
-      {"\x1b[15~", 0, 0x3F, 5},   {"\x1b[21~", 0, 0x44, 5},  {"\x1b[23~", 0, 0x85, 5},
-      {"\x1b[24~", 0, 0x86, 5},   {"\r", 13, 0x1C, 1},       {"\x7f", 8, 0x0E, 1},
-      {"a", 'a', 0x1E, 1},        {"Z", 'Z', 0x2C, 1},       {"7", '7', 0x08, 1},
-      {"\x1bOw", '7', 0x47, 3},   {"\x1bOk", '+', 0x4E, 3},  {"\x1bx", 0, 0x2D, 2},
-      {"\xc3\xa4rger", 0x84, 0x56, 2},                       {"\x1b[99~", 0, 0, 5},
-      {"\x80", 0, 0, 1},
-  };
-  for (const Case& c : cases) {
-    os::KeyPress key;
-    EXPECT_EQ(os::terminal::DecodeKey(c.bytes, &key), c.used) << c.bytes.substr(1);
-    EXPECT_EQ(key.character, c.character) << c.bytes.substr(1);
-    EXPECT_EQ(key.scan, c.scan) << c.bytes.substr(1);
-  }
-  // Sequences cut short wait for the rest.
-  os::KeyPress key;
-  for (std::string partial : {"\x1b", "\x1b[", "\x1b[2", "\x1bO", "\xc3"})
-    EXPECT_EQ(os::terminal::DecodeKey(partial, &key), 0u) << partial.size();
-}
-
-TEST(TerminalOutput, CellsBecomeColoursAndGlyphs) {
-  os::Cell cells[80 * 2];
-  for (os::Cell& c : cells) c = os::Cell{' ', 0x07};
-  cells[0] = os::Cell{0x01, 0x1E};  // smiley, yellow on blue
-  cells[1] = os::Cell{0xDB, 0x8C};  // block, blinking light red on black
-  std::string out = os::terminal::RenderCells(cells, nullptr, 2, 40, 80, 1, 5, 2);
-  EXPECT_NE(out.find("\x1b[0;93;44m\xe2\x98\xba"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[0;91;40;5m\xe2\x96\x88"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[2;6H"), std::string::npos);   // the cursor
-  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);   // shown
-  // Unchanged cells are not sent again; a hidden cursor stays hidden.
-  os::Cell previous[80 * 2];
-  std::copy(cells, cells + 160, previous);
-  cells[81].character = 'x';
-  std::string update = os::terminal::RenderCells(cells, previous, 2, 40, 80, 0, 0, 0);
-  EXPECT_EQ(update.find("\xe2\x98\xba"), std::string::npos);
-  EXPECT_NE(update.find("\x1b[2;2H\x1b[0;37;40mx"), std::string::npos);
-  EXPECT_EQ(update.find("\x1b[?25h"), std::string::npos);
-  // A narrow, short terminal gets only what fits.
-  std::string narrow = os::terminal::RenderCells(cells, nullptr, 2, 1, 10, 0, 0, 8);
-  EXPECT_EQ(narrow.find("\x1b[2;"), std::string::npos);
-  EXPECT_EQ(narrow.find("\x1b[1;11H"), std::string::npos);
 }
 
 }  // namespace

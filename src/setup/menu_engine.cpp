@@ -4,6 +4,7 @@
 
 #include "core/cp437.h"
 #include "core/program.h"
+#include "core/report.h"
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "setup/field_bindings.h"
@@ -377,7 +378,9 @@ bool RunMenuTurn() {
   SelectionStep();
   MenuItem step = Engine.buffer;
   Execute(step, Engine.action);
-  if (step.kind == kBack && MenuStepDirection == 0) {
+  // Also on the way through the sub-menus with PgUp and PgDn: the next box
+  // must not open over what is left of the last one.
+  if (step.kind == kBack) {
     if (step.arg == 1 && step.param > 1) Engine.redrawBase = 1;
     RedrawStack();
     if (step.arg == 1) Engine.redrawBase = 1;
@@ -397,4 +400,8 @@ void RunSetup(int startMode) {
   while (RunMenuTurn()) {
   }
   ClearScreen(0x07);
+  if (!Engine.closingNotice.empty()) {
+    LeaveFullScreen();
+    WriteLine("  " + Engine.closingNotice);
+  }
 }

@@ -112,6 +112,7 @@ TEST_F(MenuEngineTest, PgDnWalksThroughTheSubMenus) {
   Engine.items[4].style = 15 - 4;
   ASSERT_TRUE(Type({kEnter, kPgDn}));
   EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(16)) << "Event -> Directories";
+  EXPECT_EQ(RowText(3).find("Event"), std::string::npos) << "nothing left of the last box: " << RowText(3);
   EXPECT_EQ(Engine.depth, 5);
   ASSERT_TRUE(Type({kPgUp}));
   EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(15));

@@ -101,7 +101,7 @@ void AddEvent(std::vector<MenuItem>& t) {
 }
 
 void AddDirectories(std::vector<MenuItem>& t) {
-  t.push_back(Box(16, 16, 1, 5, 79, 9));
+  t.push_back(Box(16, 16, 1, 5, 79, 9, 10));
   t.push_back(Step(kDropUserIndex, 10));  // the item before the header carries the tall shift
   t.push_back(Header(kSkip, 6, 127, 5));  // Esc: read the system files again, then back
   const int rows[] = {6, 7, 8, 9, 11};

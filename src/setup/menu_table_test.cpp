@@ -36,6 +36,10 @@ TEST_F(MenuTableTest, EveryReferenceResolves) {
     if (NamesAMenu(item.kind)) EXPECT_TRUE(menus.count(item.param)) << "menu " << int(item.param);
     if (item.kind == kHeader) {
       EXPECT_TRUE(IsDrawing(table[n - 1].kind) || table[n - 1].kind == kDropUserIndex || table[n - 1].kind == kBuildUserIndex);
+      // The entries move with their box on a tall screen.
+      int box = n - 1;
+      while (box > 1 && table[box].kind != kBox) --box;
+      if (table[box].kind == kBox && box >= n - 2) EXPECT_EQ(table[box].size, table[n - 1].size) << "tall shift";
       EXPECT_LE(n + item.size, kMenuTableItems);
       if (item.text == kOpenMenu) EXPECT_TRUE(menus.count(item.param));
       if (item.text == kSkip) EXPECT_LE(n + item.param, kMenuTableItems);

@@ -41,9 +41,28 @@ struct Presented {
 
 }  // namespace
 
+namespace {
+// After the setup's screen is left, the terminal shows plain text again and
+// nothing may paint the cell buffer over it.
+bool screenLeft = false;
+}  // namespace
+
+void EnterFullScreen() {
+  screenLeft = false;
+  presented.on = nullptr;  // the alternate screen starts blank: draw it whole
+  os::Current().EnterFullScreen();
+}
+
+void LeaveFullScreen() {
+  os::Current().LeaveFullScreen();
+  screenLeft = true;
+}
+
+bool ScreenWasLeft() { return screenLeft; }
+
 void PresentScreen() {
   os::Os& sys = os::Current();
-  if (!sys.OutputIsTerminal()) return;
+  if (!sys.OutputIsTerminal() || screenLeft) return;
   if (presented.on == &sys && presented.rows == ScreenRows() && presented.row == cursorRow &&
       presented.column == cursorColumn && presented.shape == cursorShape &&
       std::memcmp(presented.cells, Screen, sizeof Screen) == 0)
@@ -595,6 +614,7 @@ void ConsoleWrite(std::string_view cp437) {
 }
 
 void ResetScreenState() {
+  screenLeft = false;
   for (os::Cell& cell : Screen) cell = os::Cell{' ', 7};
   saveDepth = savedRectangles = storeUsed = 0;
   window = Window{};

@@ -65,6 +65,11 @@ void ResetScreenState();
 
 // Shows the cell buffer on the terminal (nothing without one).
 void PresentScreen();
+// The setup program's screen: the terminal's alternate screen while it
+// runs. Once left, nothing is presented any more and the report is plain text.
+void EnterFullScreen();
+void LeaveFullScreen();
+bool ScreenWasLeft();
 
 // The batch report window: text written at the window's cursor, scrolling
 // inside columns left..right and rows top..bottom (1-based, inclusive).

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr size_t kBlockBytes = 1024 * 1024;
+// Blocks of a small base: every record size still fits many times.
+constexpr size_t kSmallBlockBytes = 64 * 1024;
 // Reading through a few unwanted records costs less than a seek and a read
 // of their own, up to about this many bytes.
 constexpr size_t kMaxGapBytes = 4096;
@@ -418,11 +420,15 @@ void PackLockedUserBase() {
     CloseFile(users);
     return;
   }
+  // A small base needs no large blocks (the fuzz target packs one per input,
+  // and allocating and zeroing 2 MiB was most of its work).
+  const size_t blockBytes = static_cast<size_t>(
+      std::clamp<uint64_t>(FileSizeBytes(users), kSmallBlockBytes, kBlockBytes));
   PackBuffers buffers;
-  buffers.window.resize(kBlockBytes);
-  buffers.span.resize(kBlockBytes);
+  buffers.window.resize(blockBytes);
+  buffers.span.resize(blockBytes);
   // Enough for a window of the smallest records.
-  buffers.order.reserve(kBlockBytes / kUserXiRecordSize);
+  buffers.order.reserve(blockBytes / kUserXiRecordSize);
   DosFile usersBackup;
   if (!CopyToBackup(users, "users.bak", usersBackup, buffers)) {
     CloseFile(users);

@@ -44,6 +44,10 @@ void StartBlockReader(RecordBlockReader& reader, DosFile& file, uint32_t firstRe
   reader.file = &file;
   reader.recordSize = file.recordSize;
   size_t perBlock = std::max<size_t>(1, kReaderBlockBytes / file.recordSize);
+  // A small file needs no large block (records added meanwhile are read in
+  // further blocks all the same).
+  uint64_t records = FileSizeBytes(file) / file.recordSize;
+  if (records < perBlock) perBlock = std::max<size_t>(1, static_cast<size_t>(records));
   reader.block.resize(perBlock * file.recordSize);
   reader.filled = 0;
   reader.next = 0;

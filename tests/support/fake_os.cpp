@@ -240,6 +240,16 @@ os::KeyPress FakeOs::ReadKey() {
   return key;
 }
 
+void FakeOs::EnterFullScreen() {
+  fullScreen = true;
+  ++fullScreenEnters;
+}
+
+void FakeOs::LeaveFullScreen() {
+  fullScreen = false;
+  ++fullScreenLeaves;
+}
+
 void FakeOs::Sound(int, int) { ++soundCalls; }
 
 ScopedFakeOs::ScopedFakeOs() : previous_(&os::Current()) {

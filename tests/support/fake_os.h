@@ -63,6 +63,8 @@ class FakeOs : public os::Os {
   bool inputIsTerminal = false;
   int terminalRows = 25;
   int soundCalls = 0;
+  bool fullScreen = false;             // between EnterFullScreen and LeaveFullScreen
+  int fullScreenEnters = 0, fullScreenLeaves = 0;
 
   // os::Os
   int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override;
@@ -104,6 +106,8 @@ class FakeOs : public os::Os {
                      int cursorShape) override;
   bool KeyWaiting() override;
   os::KeyPress ReadKey() override;
+  void EnterFullScreen() override;
+  void LeaveFullScreen() override;
   void Sound(int hertz, int milliseconds) override;
 
  private:

@@ -1,0 +1,50 @@
+// The setup program's menus under random keys, on a random configuration
+// record: no key sequence and no record may make it write outside the screen,
+// a field or its stack.
+#include <cstring>
+
+#include "core/setup_config.h"
+#include "core/state.h"
+#include "fuzz_os.h"
+#include "setup/menu_engine.h"
+#include "ui/screen.h"
+
+namespace {
+
+// The keys that do something in a menu or a field, by number; any other byte
+// is typed as that character.
+const os::KeyPress kKeys[] = {
+    {13, 0x1C}, {27, 1},   {' ', 0x39}, {0, 0x48}, {0, 0x50}, {0, 0x4B}, {0, 0x4D}, {0, 0x49},
+    {0, 0x51},  {0, 0x52}, {0, 0x53},   {0, 0x92}, {0, 0x2D}, {0, 0x47}, {0, 0x4F}, {8, 0x0E},
+    {10, 0x1C}, {0, 0x3B}, {0, 0x85},   {'5', 0x4C}, {'+', 0x4E}, {0xE0, 0x48},
+};
+constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  StartFuzzInput();
+  auto parts = SplitFuzzInput(data, size, 3);
+  ScreenLayoutDefaults();
+  if (parts[0]) std::memcpy(&Config, parts[0]->data(), std::min(parts[0]->size(), sizeof Config));
+  TallScreen = FuzzByte(parts[2]) & 1;
+  const int mode = FuzzByte(parts[2]) & 2 ? 14 : 0;
+  ProgramBasePath = "C:\\TAVIK\\TAVIK!RA.";
+  ClearFuzzFiles();
+  PutFuzzFile("TAVIK/TAVIK!RA.cf1", std::string(sizeof Config, '\0'));
+  FakeOs& fake = FuzzOs();
+  fake.keys.clear();
+  if (parts[1])
+    for (uint8_t b : *parts[1]) fake.keys.push_back(b < kKeyCount ? kKeys[b] : os::KeyPress{b, 1});
+  RunUntilExit([&] {
+    StartMenuEngine(mode);
+    for (int turn = 0; turn < 20000; ++turn) {
+      if (fake.keys.empty() && MenuEngineWaitsForKey()) break;
+      if (!RunMenuTurn()) break;
+      FuzzCheck(Engine.depth >= 1 && Engine.depth < 64, "menu stack within bounds");
+      FuzzCheck(Engine.current >= 0 && Engine.current <= kMenuTableItems + 255, "current item near the table");
+    }
+  });
+  fake.keys.clear();
+  return 0;
+}
