@@ -9,6 +9,10 @@
 #include "core/state.h"
 #include "setup/field_bindings.h"
 #include "setup/field_kinds.h"
+#include "setup/global_change.h"
+#include "setup/user_list.h"
+#include "setup/user_sorter.h"
+#include "setup/user_store.h"
 #include "userbase/user_record.h"
 
 MenuEngine Engine;
@@ -40,10 +44,7 @@ uint32_t ConfigChecksum() { return Crc32Block(&Config, sizeof Config); }
 uint32_t UserChecksum() { return Crc32Block(&CurrentUser, sizeof CurrentUser); }
 uint32_t LayoutChecksum() { return Crc32Block(LayoutBuffer, sizeof LayoutBuffer); }
 
-void NotInThisBuild() {
-  ShowNotice(kNotInThisBuildText);
-  if (Engine.userEditorMode) Engine.closingNotice = std::string(kNotInThisBuildText);
-}
+void NotInThisBuild() { SayNotInThisBuild(); }
 
 void Back(int levels) {
   Engine.depth -= levels;
@@ -91,9 +92,13 @@ void Perform(const MenuItem& item) {
     case kCheckBox: case kTriStateBox: case kChoiceButton: case kDateFormatField: case kSexField:
       ToggleField(item, Engine.header);
       break;
-    case kSortUsers: case kGlobalChange: case kEditLayout: case kLoadBin: case kNotInThisBuild:
-      NotInThisBuild();
+    case kSortUsers:
+      SortUsersFromSetup();
+      Engine.userIndexValid = false;
       break;
+    case kGlobalChange: RunGlobalChange(); break;
+    case kBuildUserIndex: BuildUserIndexStep(); break;
+    case kEditLayout: case kLoadBin: case kNotInThisBuild: NotInThisBuild(); break;
     case kReadSystem: RereadRemoteAccessSystem(); break;
     case kAutoConfig:
       Engine.userIndexValid = false;
@@ -107,6 +112,7 @@ void Perform(const MenuItem& item) {
       Engine.quit = true;
       break;
     case kStoreUser:
+      StoreEditedUser();
       Engine.current += 1;
       Engine.header = 0;
       Engine.userIndexValid = false;
@@ -248,10 +254,14 @@ void SelectionStep() {
   else if (Engine.current > last) Engine.current = first;
 
   if (Item(Engine.current).kind >= kUserList && Item(Engine.current).kind <= 69) {
-    // The user list and the level list are not in this build: say so and
-    // leave the menu as their Esc would.
+    // The lists run their own keys and leave the next step in the buffer.
     Engine.buffer = Item(Engine.current);
-    if (Engine.buffer.kind == kUserList || Engine.buffer.kind == kLevelList) NotInThisBuild();
+    if (Engine.buffer.kind == kUserList) {
+      RunUserList(h);
+      return;
+    }
+    // The level list is not in this build: say so and leave as its Esc would.
+    if (Engine.buffer.kind == kLevelList) NotInThisBuild();
     MenuStepDirection = 0;
     Engine.buffer = EscapeStep(h);
     Engine.current = h;
@@ -343,6 +353,13 @@ bool MenuEngineWaitsForKey() {
   bool stepped = MenuStepDirection != 0 && head.width != 1;
   return !(stepped && OpensWithoutAKey(Item(n).kind));
 }
+
+void SayNotInThisBuild() {
+  ShowNotice(kNotInThisBuildText);
+  if (Engine.userEditorMode) Engine.closingNotice = std::string(kNotInThisBuildText);
+}
+
+MenuItem EscapeStepOf(int header) { return EscapeStep(header); }
 
 int HelpRow() { return TallScreen ? 49 : 24; }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "setup/menu_items.h"
+#include "userbase/user_record.h"
 #include "ui/screen.h"
 
 // Actions a selected item is executed with.
@@ -35,6 +36,7 @@ struct MenuEngine {
   int layoutSlot = 0;
   uint8_t lineClipboard[160] = {};
   int32_t editedUser = -1;
+  UserRecord loadedUser{};      // the edited user as it was read (a new one: as prepared)
   // A line for the help row that the next selection step shows instead of
   // the item's help (cleared once shown).
   std::string notice;
@@ -62,3 +64,7 @@ void GotoMenu(int menu);
 int HelpRow();                // 24, or 49 on a tall screen
 int TallShiftOf(int header);  // rows the header's menu moves down on a tall screen
 void ShowNotice(std::string_view cp437Text);
+// The notice of an entry whose screen is not in this build.
+void SayNotInThisBuild();
+// Esc of a menu: its header with the header's escape kind.
+MenuItem EscapeStepOf(int header);

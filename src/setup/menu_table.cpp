@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "setup/menu_items.h"
+#include "setup/menu_table_parts.h"
+
+void Reserve(std::vector<MenuItem>& t, int count) {
+  for (int i = 0; i < count; ++i) t.push_back(menu::Reserved());
+}
 
 namespace {
 
 using namespace menu;
-
-void Reserve(std::vector<MenuItem>& t, int count) {
-  for (int i = 0; i < count; ++i) t.push_back(Reserved());
-}
 
 void AddBaseMenus(std::vector<MenuItem>& t) {
   // Menus 0 to 2: the screen, the logo, the main menu.
@@ -128,8 +129,7 @@ std::vector<MenuItem> BuildTable() {
   std::vector<MenuItem> t;
   t.push_back(MenuItem{});  // there is no item 0
   AddBaseMenus(t);          // 1..24
-  Reserve(t, 27);           // 25..51 menu 4, the global user change
-  Reserve(t, 15);           // 52..66 menu 5, the user sorter
+  AddGlobalChangeMenus(t);  // 25..66 menus 4 and 5
   Reserve(t, 9);            // 67..75 menu 6, the user editor's layout
   AddLastcallers(t);        // 76..98
   Reserve(t, 34);           // 99..132 menu 9, the user statistics
@@ -140,10 +140,7 @@ std::vector<MenuItem> BuildTable() {
   AddEvent(t);              // 184..192
   AddDirectories(t);        // 193..202
   Reserve(t, 18);           // 203..220 menu 18, the menu style
-  Reserve(t, 65);           // 221..285 menu 20, the user editor
-  Reserve(t, 4);            // 286..289 menu 21, the password question
-  Reserve(t, 3);            // 290..292 menu 22, the new password
-  Reserve(t, 4);            // 293..296 menu 23, saving a user
+  AddUserEditorMenus(t);    // 221..296 menus 20 to 23
   Reserve(t, 18);           // 297..314 menu 24, a level rule
   Reserve(t, 20);           // 315..334 menu 25, the statistics layout editor
   Reserve(t, 4);            // 335..338 menu 26, saving a layout

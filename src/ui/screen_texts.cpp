@@ -1,11 +1,7 @@
 // The encoded texts of the screens: box contents (box text encoding),
 // pictures and help lines (picture encoding), each ending in byte 28.
-//
-// A box is written here as what it shows: its title and its labels at the
-// screen row and column where they stand when the box is drawn at the
-// position given with it. Labels in [brackets] are drawn in the "Topic"
-// colour pattern, the rest in "Text". U+00A0 is the blank that keeps a word
-// together (byte 255): the gradient runs on across it.
+// The boxes are written with ui/screen_text_builder.h; the screens that have
+// files of their own add theirs at the end.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -13,116 +9,13 @@
 
 #include "core/cp437.h"
 #include "ui/screen.h"
+#include "ui/screen_text_builder.h"
 
 namespace {
 
-constexpr char kPatternTitle = 12, kPatternTopic = 13, kPatternText = 14;
-constexpr char kLineEnd = 24, kBlankRun = 25, kCharRun = 26, kEnd = 28, kMarker = 29, kHardBlank = 30;
+using namespace screen_texts;
 
-struct Label {
-  // Copies: the literals the screens are written with are temporaries.
-  Label(int r, int c, std::string_view t) : row(r), column(c), text(t) {}
-  int row, column;   // 0-based screen position with the box at its place
-  std::string text;  // code page 437
-};
-
-// How the words of a title are joined on the box's top edge.
-enum class TitleBlanks { kHard, kEdge };
-
-struct BoxContent {
-  int x, y;  // the box's 1-based position the labels are placed for
-  std::string_view title;
-  TitleBlanks blanks;
-  std::vector<Label> labels;
-};
-
-void AppendBlanks(std::string& out, int n) {
-  if (n == 1) out += ' ';
-  while (n >= 2) {
-    int run = std::min(n, 256);
-    out += kBlankRun;
-    out += static_cast<char>(run - 1);
-    n -= run;
-    if (n == 1) {
-      out += ' ';
-      n = 0;
-    }
-  }
-}
-
-// One label's characters from the current pattern on; returns the cells it takes.
-int AppendLabel(std::string& out, std::string_view text, char& pattern) {
-  int cells = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint8_t c = static_cast<uint8_t>(text[i]);
-    if (c == '[' || c == ']') {
-      char wanted = c == '[' ? kPatternTopic : kPatternText;
-      if (pattern != wanted) out += wanted;
-      pattern = wanted;
-      continue;
-    }
-    ++cells;
-    if (c == ' ') {
-      size_t n = 1;
-      while (i + n < text.size() && text[i + n] == ' ') ++n;
-      AppendBlanks(out, static_cast<int>(n));
-      cells += static_cast<int>(n) - 1;
-      i += n - 1;
-    } else if (c < 32) {
-      // Glyph bytes below blank would be read as codes: drawn as a run of one.
-      out += kCharRun;
-      out += '\0';
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return cells;
-}
-
-std::string EncodeBox(const BoxContent& box) {
-  std::string out;
-  out += kPatternTitle;
-  if (!box.title.empty()) {
-    out += kMarker;
-    out += kMarker;
-    for (char c : box.title) out += c == ' ' ? (box.blanks == TitleBlanks::kHard ? kHardBlank : ' ') : c;
-    out += kMarker;
-    out += kMarker;
-  }
-  std::vector<Label> labels = box.labels;
-  std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
-  const int topRow = box.y - 1;
-  const int textColumn = box.x == 0 ? 0 : box.x - 1 + 3;
-  int row = topRow;
-  int column = 0;
-  char pattern = kPatternTitle;
-  for (const Label& label : labels) {
-    while (row < label.row) {
-      out += kLineEnd;
-      ++row;
-      column = textColumn;
-    }
-    if (pattern != kPatternText && label.text.substr(0, 1) != "[") {
-      out += kPatternText;
-      pattern = kPatternText;
-    }
-    AppendBlanks(out, label.column - column);
-    column = label.column + AppendLabel(out, label.text, pattern);
-  }
-  out += kEnd;
-  return out;
-}
-
-// A help line: bright white on the black bottom row.
-std::string Help(std::string_view text) {
-  std::string out(1, '\x0f');
-  out += text;
-  out += kEnd;
-  return out;
-}
+constexpr char kLineEnd = 24, kBlankRun = 25, kCharRun = 26, kEnd = 28;
 
 // Picture bytes of one row of art: a foreground byte where the colour
 // changes, runs of blanks and of repeated characters packed.
@@ -259,7 +152,7 @@ std::string Dot() { return "\x08\xfa\x1c"; }
 std::string Empty() { return std::string(1, kEnd); }
 
 struct TextTable {
-  std::array<std::string, kScreenTextCount> texts;
+  TextArray texts;
 
   TextTable() {
     for (std::string& t : texts) t = Empty();
@@ -323,12 +216,11 @@ struct TextTable {
         "Pfad für vorgefertigte Nachrichten"_cp,
     });
     SetHelp(197, {"Save and exit"_cp, "Exit without saving"_cp});
+    AddUserEditorTexts(texts);
+    AddGlobalChangeTexts(texts);
   }
 
-  void SetHelp(int base, std::initializer_list<std::string_view> lines) {
-    int i = base;
-    for (std::string_view line : lines) texts[static_cast<size_t>(i++)] = Help(line);
-  }
+  void SetHelp(int base, std::initializer_list<std::string_view> lines) { screen_texts::SetHelp(texts, base, lines); }
 };
 
 const TextTable& Texts() {

@@ -1,0 +1,16 @@
+// The menu table is put together from blocks; screens with files of their
+// own append theirs. Each must append exactly its number of items, so the
+// items after it keep their numbers.
+#pragma once
+
+#include <vector>
+
+#include "setup/menu_items.h"
+
+void Reserve(std::vector<MenuItem>& t, int count);
+
+// Menus 4 (the global user change, 27 items) and 5 (the user sorter, 15).
+void AddGlobalChangeMenus(std::vector<MenuItem>& t);
+// Menus 20 (the user edit screen, 65 items), 21 (the password question, 4),
+// 22 (the new password, 3) and 23 (saving a user, 4).
+void AddUserEditorMenus(std::vector<MenuItem>& t);

@@ -1,0 +1,13 @@
+// The user editor's list: its index by the columns of the list template,
+// the list on screen with its keys, searching and column changes.
+#pragma once
+
+// Item kind 46 when menu 3 is entered: builds the columns and the index
+// unless they are still valid (Engine.userIndexValid).
+void BuildUserIndexStep();
+// Item kind 60: runs the list until Enter, Ins or Esc and leaves the next
+// engine step in Engine.buffer: Esc (and failures) the escape step of the
+// menu (EscapeStepOf(header), with Engine.current = header); Enter and Ins
+// the opening of menu 20 as redraw base, with CurrentUser, Engine.loadedUser,
+// Engine.editedUser (-1 for a new user) and Engine.userCrc set.
+void RunUserList(int header);

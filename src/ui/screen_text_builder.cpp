@@ -1,0 +1,106 @@
+#include "ui/screen_text_builder.h"
+
+#include <algorithm>
+
+namespace screen_texts {
+
+namespace {
+
+constexpr char kPatternTitle = 12, kPatternTopic = 13, kPatternText = 14;
+constexpr char kLineEnd = 24, kBlankRun = 25, kCharRun = 26, kEnd = 28, kMarker = 29, kHardBlank = 30;
+
+void AppendBlanks(std::string& out, int n) {
+  if (n == 1) out += ' ';
+  while (n >= 2) {
+    int run = std::min(n, 256);
+    out += kBlankRun;
+    out += static_cast<char>(run - 1);
+    n -= run;
+    if (n == 1) {
+      out += ' ';
+      n = 0;
+    }
+  }
+}
+
+// One label's characters from the current pattern on; returns the cells it takes.
+int AppendLabel(std::string& out, std::string_view text, char& pattern) {
+  int cells = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t c = static_cast<uint8_t>(text[i]);
+    if (c == '[' || c == ']') {
+      char wanted = c == '[' ? kPatternTopic : kPatternText;
+      if (pattern != wanted) out += wanted;
+      pattern = wanted;
+      continue;
+    }
+    ++cells;
+    if (c == ' ') {
+      size_t n = 1;
+      while (i + n < text.size() && text[i + n] == ' ') ++n;
+      AppendBlanks(out, static_cast<int>(n));
+      cells += static_cast<int>(n) - 1;
+      i += n - 1;
+    } else if (c < 32) {
+      // Glyph bytes below blank would be read as codes: drawn as a run of one.
+      out += kCharRun;
+      out += '\0';
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return cells;
+}
+
+}  // namespace
+
+std::string EncodeBox(const BoxContent& box) {
+  std::string out;
+  out += kPatternTitle;
+  if (!box.title.empty()) {
+    out += kMarker;
+    out += kMarker;
+    for (char c : box.title) out += c == ' ' ? (box.blanks == TitleBlanks::kHard ? kHardBlank : ' ') : c;
+    out += kMarker;
+    out += kMarker;
+  }
+  std::vector<Label> labels = box.labels;
+  std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  const int topRow = box.y - 1;
+  const int textColumn = box.x == 0 ? 0 : box.x - 1 + 3;
+  int row = topRow;
+  int column = 0;
+  char pattern = kPatternTitle;
+  for (const Label& label : labels) {
+    while (row < label.row) {
+      out += kLineEnd;
+      ++row;
+      column = textColumn;
+    }
+    if (pattern != kPatternText && label.text.substr(0, 1) != "[") {
+      out += kPatternText;
+      pattern = kPatternText;
+    }
+    AppendBlanks(out, label.column - column);
+    column = label.column + AppendLabel(out, label.text, pattern);
+  }
+  out += kEnd;
+  return out;
+}
+
+std::string Help(std::string_view text) {
+  std::string out(1, '\x0f');
+  out += text;
+  out += kEnd;
+  return out;
+}
+
+void SetHelp(TextArray& texts, int base, std::initializer_list<std::string_view> lines) {
+  int i = base;
+  for (std::string_view line : lines) texts[static_cast<size_t>(i++)] = Help(line);
+}
+
+}  // namespace screen_texts

@@ -1,0 +1,46 @@
+// Writing the screens' texts as what they show: a box as its title and its
+// labels at their screen places, a help line as its words. Labels in
+// [brackets] are drawn in the "Topic" colour pattern, the rest in "Text";
+// U+00A0 is the blank that keeps a word together (byte 255).
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/screen.h"
+
+namespace screen_texts {
+
+struct Label {
+  // Copies: the literals the screens are written with are temporaries.
+  Label(int r, int c, std::string_view t) : row(r), column(c), text(t) {}
+  int row, column;   // 0-based screen position with the box at its place
+  std::string text;  // code page 437
+};
+
+// How the words of a title are joined on the box's top edge.
+enum class TitleBlanks { kHard, kEdge };
+
+struct BoxContent {
+  int x, y;  // the box's 1-based position the labels are placed for
+  std::string_view title;
+  TitleBlanks blanks;
+  std::vector<Label> labels;
+};
+
+using TextArray = std::array<std::string, kScreenTextCount>;
+
+std::string EncodeBox(const BoxContent& box);
+// A help line: bright white on the black bottom row.
+std::string Help(std::string_view text);
+// Help lines base, base + 1, ...
+void SetHelp(TextArray& texts, int base, std::initializer_list<std::string_view> lines);
+
+// The texts of the screens that have files of their own.
+void AddUserEditorTexts(TextArray& texts);
+void AddGlobalChangeTexts(TextArray& texts);
+
+}  // namespace screen_texts
