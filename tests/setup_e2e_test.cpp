@@ -646,22 +646,16 @@ TEST_P(SetupStopped, StopSignalEndsWith128PlusSignalOnARestoredTerminal) {
 INSTANTIATE_TEST_SUITE_P(SetupSignals, SetupStopped, ::testing::Values(SIGTERM, SIGHUP),
                          [](const auto& info) { return info.param == SIGTERM ? "Term" : "Hangup"; });
 
-TEST_F(SetupTest, UserEditorSwitchShowsThatItIsNotInThisBuild) {
+// A sample board's configuration has no list template of its own: the list
+// opens with the one a new installation gets, and leaving it ends the program.
+TEST_F(SetupTest, UserEditorSwitchOpensTheListAndLeavingItEnds) {
   ASSERT_TRUE(StartTavik(screen, bbs, 80, 25, {"-U"}));
-  auto notice = [](const tmux::Grid& g) {
-    return (g.Contains("nicht enthalten") || g.Contains("not in this build")) && !g.Contains("Main Menu");
-  };
-  // The notice may wait for a key.
-  ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return notice(g) || screen.ExitStatus() >= 0; }))
-      << screen.Last().Dump();
-  tmux::Grid shown = screen.Last();
-  if (screen.ExitStatus() < 0) {
-    screen.Press({"Enter"});
-    ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
-  }
+  ASSERT_TRUE(screen.WaitForText("Letzter")) << screen.Last().Dump();
+  EXPECT_FALSE(screen.Last().Contains("Main Menu"));
+  screen.Press({"Escape"});
+  ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
   EXPECT_EQ(screen.ExitStatus(), 0);
   tmux::EndOfRun end = screen.End();
-  EXPECT_TRUE(notice(shown) || notice(end.screen)) << shown.Dump() << end.screen.Dump();
   ExpectTerminalRestored(end);
   EXPECT_EQ(e2e::ReadFile(ConfigFile(bbs)), original);
 }

@@ -1,4 +1,5 @@
 #include "setup/menu_engine.h"
+#include "setup/engine_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
 os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
 const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kSpace{' ', 0x39}, kUp = Extended(0x48),
     kDown = Extended(0x50), kLeft = Extended(0x4B), kRight = Extended(0x4D), kPgUp = Extended(0x49),
@@ -38,15 +38,7 @@ struct MenuEngineTest : ::testing::Test {
   }
   // Runs the engine on the keys; then on until it would wait for the next.
   // False when it asked to end.
-  bool Type(std::initializer_list<os::KeyPress> keys) {
-    for (const os::KeyPress& k : keys) fake->keys.push_back(k);
-    for (int guard = 0; guard < 100000; ++guard) {
-      if (fake->keys.empty() && MenuEngineWaitsForKey()) return true;
-      if (!RunMenuTurn()) return false;
-    }
-    ADD_FAILURE() << "the engine did not settle";
-    return false;
-  }
+  bool Type(std::initializer_list<os::KeyPress> keys) { return engine_test::Type(fake.fake, keys); }
   // The menu waiting for a key (its header may not be taken up yet).
   int ActiveHeader() {
     if (Engine.header) return Engine.header;
@@ -179,24 +171,23 @@ TEST_F(MenuEngineTest, AltXOpensTheExitFlowAndEscGoesBack) {
 
 TEST_F(MenuEngineTest, EntriesOfLaterScreensSayItInTheHelpLine) {
   Start();
-  Engine.items[4].style = 6 - 4;  // User Global
+  Engine.items[4].style = 8 - 4;  // Setup of the user editor's layout
   ASSERT_TRUE(Type({kEnter, kSpace}));
   EXPECT_EQ(Engine.depth, 4);
   EXPECT_NE(HelpLine().find("noch nicht enthalten"), std::string::npos) << HelpLine();
   ASSERT_TRUE(Type({kUp, kSpace}));
-  EXPECT_NE(HelpLine().find("User editor"), std::string::npos) << "the notice is shown once";
+  EXPECT_NE(HelpLine().find("Sort and pack"), std::string::npos) << "the notice is shown once";
 }
 
+// Without users.bbs the list cannot open: in user-editor mode that ends the
+// program, as leaving the list does; otherwise the main menu comes back.
 TEST_F(MenuEngineTest, UserEditorModeEndsAsLeavingTheListWould) {
   Start(14);
   EXPECT_FALSE(Type({}));
-  EXPECT_NE(Engine.closingNotice.find("noch nicht enthalten"), std::string::npos);
-  // Normal mode: the same entry comes back to the main menu.
   Start(0);
   ASSERT_TRUE(Type({kEnter}));
   EXPECT_EQ(ActiveHeader(), 4);
   EXPECT_EQ(Engine.depth, 4);
-  EXPECT_TRUE(Engine.closingNotice.empty());
 }
 
 TEST_F(MenuEngineTest, TallScreenMovesMenusAndTheHelpLine) {

@@ -27,8 +27,8 @@ void AddBaseMenus(std::vector<MenuItem>& t) {
   t.push_back(Box(2, 2, 3, 3, 72, 10, 7));          // 3
   t.push_back(Header(kOpenMenu, 28, 40, 14));       // 4: Esc opens the exit flow
   t.push_back(OpenMenuEntry(3, {5, 6, 11}, 0));     // 5 User Editor
-  t.push_back(NotInThisBuildEntry({5, 7, 11}, 1));  // 6 User Global
-  t.push_back(NotInThisBuildEntry({5, 8, 11}, 2));  // 7 User Sorter
+  t.push_back(OpenMenuEntry(4, {5, 7, 11}, 1));     // 6 User Global
+  t.push_back(OpenMenuEntry(5, {5, 8, 11}, 2));     // 7 User Sorter
   t.push_back(NotInThisBuildEntry({5, 10, 11}, 3));    // 8 Setup (user editor layout)
   t.push_back(OpenMenuEntry(8, {20, 6, 15}, 4));       // 9 Lastcallers
   t.push_back(NotInThisBuildEntry({20, 7, 15}, 5));    // 10 User Statistics

@@ -1,12 +1,460 @@
 #include "setup/user_list.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/cp437.h"
+#include "core/dates.h"
+#include "core/helpers.h"
+#include "core/setup_config.h"
+#include "core/state.h"
 #include "setup/menu_engine.h"
+#include "setup/user_index.h"
+#include "setup/user_store.h"
+#include "ui/screen.h"
+#include "userbase/user_record.h"
 
-void BuildUserIndexStep() {}
+namespace {
 
-void RunUserList(int header) {
-  SayNotInThisBuild();
-  MenuStepDirection = 0;
+constexpr uint8_t kEnter = 13, kEsc = 27, kBackspace = 8, kBlank = ' ';
+constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D,
+                  kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53;
+constexpr size_t kMaxSearchText = 20;
+constexpr int kLineWidth = 80;
+constexpr int kMaxRows = 48;
+constexpr int kEditScreenMenu = 20;
+constexpr int kUserListMenu = 3;
+
+const auto kTooManyUsersText = "Mehr als 65536 User: diese Userbase kann der User Editor nicht zeigen";
+
+// Where the list stood when it was left; the next visit starts there.
+struct ListPlace {
+  int top = 0;
+  int row = 1;
+  int column = 0;
+};
+ListPlace Place;
+// The index could not be built: the list is left as by Esc.
+bool IndexFailed = false;
+
+struct ListView {
+  DosFile* users = nullptr;
+  int count = 0;  // users listed
+  int rows = 0;   // rows shown
+  std::string search;
+  bool redraw = true;  // rows to be rendered anew whatever the place
+  std::array<uint8_t, kListLineCodes> positions{};
+  int deletedMark = 0;
+  uint8_t cells[kMaxRows * kLineWidth] = {};
+};
+
+int ScreenListRows() { return TallScreen ? kMaxRows : 23; }
+
+uint8_t BarAttribute(int element) { return UserListBar(element); }
+
+// Record n, or a blank one when the file no longer reaches it (a reading
+// past the end would end the program).
+bool ReadListedUser(DosFile& users, uint32_t n, UserRecord& user) {
+  if (n >= FileSizeRecords(users)) {
+    std::memset(&user, 0, sizeof user);
+    return false;
+  }
+  ReadUser(users, n, user);
+  return true;
+}
+
+const ListColumn& CurrentColumn() { return IndexColumn(Place.column); }
+
+uint32_t HighlightedPosition() { return static_cast<uint32_t>(Place.top + Place.row - 1); }
+
+uint32_t HighlightedRecord() { return RecordAtPosition(Place.column, HighlightedPosition()); }
+
+void Put(uint8_t* cells, int row, int column, std::string_view text) {
+  if (column != 0) PlaceText(cells, kLineWidth, row, column, text);
+}
+
+// Fills the placeholders of a row that holds the template, in their fixed order.
+void FillRow(ListView& view, int row, uint32_t record, const UserRecord& user) {
+  const auto& p = view.positions;
+  uint8_t* cells = view.cells;
+  uint16_t daysMember = DaysSinceText(user.firstDate.view());
+  const std::string values[kListLineCodes] = {
+      FormatNumber(static_cast<int32_t>(record), 4),
+      user.name.str(),
+      user.handle.str(),
+      user.location.str(),
+      FormatNumber(user.security, 5),
+      FormatNumber(user.noCalls, 5),
+      FormatNumber(user.uploads, 5),
+      FormatNumber(user.uploadsK, 8),
+      FormatNumber(user.downloads, 5),
+      FormatNumber(user.downloadsK, 8),
+      FormatNumber(user.msgsPosted, 5),
+      FormatNumber(user.credit, 5),
+      FormatNumber(AgeOfDateText(user.birthDate.view()), 2),
+      DisplayDate(user.birthDate.view()),
+      FormatNumber(daysMember, 3),
+      FormatNumber(daysMember / 30, 3),
+      DisplayDate(user.firstDate.view()),
+      DisplayDate(user.lastDate.view()),
+  };
+  for (int i = 0; i < kListLineCodes; ++i) Put(cells, row, p[static_cast<size_t>(i)], values[i]);
+  Put(cells, row, view.deletedMark, IsDeletedUser(user) ? "\xFE " : "  ");
+}
+
+void RenderRows(ListView& view) {
+  std::string_view templateText = UserListLine(2).text.view();
+  for (int i = 0; i < view.rows; ++i) {
+    uint8_t* line = view.cells + i * kLineWidth;
+    std::memset(line, kBlank, kLineWidth);
+    std::memcpy(line, templateText.data(), std::min<size_t>(templateText.size(), kLineWidth));
+    uint32_t record = RecordAtPosition(Place.column, static_cast<uint32_t>(Place.top + i));
+    UserRecord user;
+    ReadListedUser(*view.users, record, user);
+    FillRow(view, i, record, user);
+  }
+  for (int i = 0; i < view.rows; ++i)
+    WriteChars(std::string_view(reinterpret_cast<const char*>(view.cells + i * kLineWidth), kLineWidth), 0,
+               i + 2);
+}
+
+void PaintRowColours(int screenRow) {
+  WriteColoursPadded(UserListLine(2).colours.view(), 0, screenRow, kLineWidth);
+}
+
+void WriteTitle(const ColouredLine<80>& line, int screenRow) {
+  WriteChars(line.text.view(), 0, screenRow);
+  WriteColoursPadded(line.colours.view(), 0, screenRow, kLineWidth);
+}
+
+void DrawScreen(ListView& view) {
+  ClearScreen(0);
+  for (int r = 2; r <= view.rows + 1; ++r) PaintRowColours(r);
+  WriteTitle(UserListLine(0), 0);
+  WriteTitle(UserListLine(1), 1);
+}
+
+// Keeps the view inside the list.
+void ClampPlace(const ListView& view) {
+  if (view.rows <= 0) {
+    Place.top = 0;
+    Place.row = 1;
+    return;
+  }
+  Place.top = std::clamp(Place.top, 0, view.count - view.rows);
+  Place.row = std::clamp(Place.row, 1, view.rows);
+}
+
+void MoveRows(const ListView& view, int delta) {
+  Place.row += delta;
+  if (Place.row < 1) {
+    Place.top += Place.row - 1;
+    Place.row = 1;
+  } else if (Place.row > view.rows) {
+    Place.top += Place.row - view.rows;
+    Place.row = view.rows;
+  }
+  ClampPlace(view);
+}
+
+// Shows position p, on the highlighted screen row where the list allows.
+void ShowPosition(const ListView& view, uint32_t position) {
+  int p = static_cast<int>(position);
+  if (p >= Place.row - 1) {
+    Place.top = p - Place.row + 1;
+    if (Place.top + view.rows > view.count) {
+      Place.top = view.count - view.rows;
+      Place.row = p - Place.top + 1;
+    }
+  } else {
+    Place.top = 0;
+    Place.row = p + 1;
+  }
+  ClampPlace(view);
+}
+
+void ChangeColumn(const ListView& view, int step) {
+  uint32_t record = HighlightedRecord();
+  int columns = IndexColumnCount();
+  Place.column = (Place.column + columns + step) % columns;
+  ShowPosition(view, PositionOfRecord(Place.column, record));
+}
+
+// Up and Down typed ahead count at once; any other key typed ahead is dropped.
+int TypedAheadRows(int delta) {
+  while (os::Current().KeyWaiting()) {
+    KeyEvent next = ReadKeyEvent();
+    if (next.character != 0) continue;
+    if (next.scan == kScanUp) --delta;
+    if (next.scan == kScanDown) ++delta;
+  }
+  return delta;
+}
+
+void SetEntryCrc() { Engine.userCrc = Crc32Block(&CurrentUser, sizeof CurrentUser); }
+
+void OpenEditScreen() { Engine.buffer = menu::OpenMenuStep(kEditScreenMenu, true); }
+
+void NewUser() {
+  PrepareNewUser();
+  Engine.editedUser = -1;
+  Engine.loadedUser = CurrentUser;
+  SetEntryCrc();
+  OpenEditScreen();
+}
+
+void Escape(int header) {
   Engine.buffer = EscapeStepOf(header);
   Engine.current = header;
+}
+
+// The index anew from the open file (the base changed under the list).
+bool Rebuild(ListView& view) {
+  Engine.userIndexValid = false;
+  IndexBuild built = BuildUserIndexFrom(*view.users);
+  if (built == IndexBuild::kTooManyUsers) ShowNotice(kTooManyUsersText);
+  if (built != IndexBuild::kBuilt) return false;
+  Engine.userIndexValid = true;
+  view.count = static_cast<int>(IndexedUsers());
+  view.rows = std::min(ScreenListRows(), view.count);
+  view.redraw = true;
+  if (Place.column >= IndexColumnCount()) Place.column = 0;
+  ClampPlace(view);
+  return true;
+}
+
+enum class Outcome { kGoOn, kOpened, kLeave, kNewUser };
+
+Outcome OpenHighlighted(ListView& view) {
+  uint32_t record = HighlightedRecord();
+  UserRecord user;
+  if (!ReadListedUser(*view.users, record, user)) {
+    if (!Rebuild(view)) return Outcome::kLeave;
+    return view.count == 0 ? Outcome::kNewUser : Outcome::kGoOn;
+  }
+  CurrentUser = user;
+  Engine.loadedUser = user;
+  Engine.editedUser = static_cast<int32_t>(record);
+  SetEntryCrc();
+  OpenEditScreen();
+  return Outcome::kOpened;
+}
+
+Outcome ToggleDeleted(ListView& view) {
+  uint32_t record = HighlightedRecord();
+  UserRecord loaded;
+  bool written = false;
+  if (ReadListedUser(*view.users, record, loaded)) {
+    UserRecord changed = loaded;
+    changed.attribute ^= kUserDeleted;
+    written = WriteUserInPlace(record, loaded, changed);
+  }
+  view.redraw = true;  // the mark follows at once
+  // Not the user it was (a pack moved the users): list them as they are now.
+  if (!written) {
+    if (!Rebuild(view)) return Outcome::kLeave;
+    if (view.count == 0) return Outcome::kNewUser;
+  }
+  return Outcome::kGoOn;
+}
+
+void Search(const ListView& view) { ShowPosition(view, SearchPosition(Place.column, view.search)); }
+
+Outcome HandleKey(ListView& view, const KeyEvent& key) {
+  if (key.character == kEnter) return OpenHighlighted(view);
+  if (key.character == kEsc) return Outcome::kLeave;
+  if (key.character == kBackspace) {
+    if (!view.search.empty()) {
+      view.search.pop_back();
+      if (!view.search.empty()) Search(view);
+    }
+    return Outcome::kGoOn;
+  }
+  if (key.character > kBlank) {
+    if (view.search.size() < kMaxSearchText) view.search += static_cast<char>(key.character);
+    Search(view);
+    return Outcome::kGoOn;
+  }
+  if (key.character != 0) return Outcome::kGoOn;
+  view.search.clear();
+  switch (key.scan) {
+    case kScanHome:
+      Place.top = 0;
+      Place.row = 1;
+      break;
+    case kScanEnd:
+      Place.top = view.count - view.rows;
+      Place.row = view.rows;
+      break;
+    case kScanUp:
+      MoveRows(view, TypedAheadRows(-1));
+      break;
+    case kScanDown:
+      MoveRows(view, TypedAheadRows(1));
+      break;
+    case kScanPgUp:
+      if (Place.row > 1)
+        Place.row = 1;
+      else
+        Place.top -= view.rows;
+      break;
+    case kScanPgDn:
+      if (Place.row < view.rows)
+        Place.row = view.rows;
+      else
+        Place.top += view.rows;
+      break;
+    case kScanLeft:
+      ChangeColumn(view, -1);
+      break;
+    case kScanRight:
+      ChangeColumn(view, 1);
+      break;
+    case kScanIns:
+      return Outcome::kNewUser;
+    case kScanDel:
+      return ToggleDeleted(view);
+    default:
+      break;
+  }
+  ClampPlace(view);
+  return Outcome::kGoOn;
+}
+
+Outcome KeyLoop(ListView& view) {
+  DrawScreen(view);
+  ListPlace shown;
+  view.redraw = true;
+  for (;;) {
+    if (view.redraw || shown.top != Place.top || shown.column != Place.column) {
+      RenderRows(view);
+      shown = Place;
+      view.redraw = false;
+    }
+    const ListColumn& column = CurrentColumn();
+    int barRow = Place.row + 1;
+    PaintBar(0, barRow, kLineWidth, BarAttribute(0));
+    int from = column.position - 1;
+    PaintBar(from, barRow, std::min(column.width, kLineWidth - from), BarAttribute(1));
+    KeyEvent key = ReadKeyEvent();
+    PaintRowColours(barRow);
+    int rowsBefore = view.rows;
+    Outcome outcome = HandleKey(view, key);
+    if (outcome != Outcome::kGoOn) return outcome;
+    if (view.rows != rowsBefore) {
+      DrawScreen(view);
+      view.redraw = true;
+    }
+  }
+}
+
+// Leaves the user editor for the main screen and its menu.
+void BackToMainMenu() {
+  if (Engine.depth > 1 && Engine.stack[Engine.depth] == AnchorOf(kUserListMenu)) --Engine.depth;
+  Engine.current = 1;
+  Engine.header = 0;
+}
+
+}  // namespace
+
+void BuildUserIndexStep() {
+  if (Engine.userIndexValid) return;
+  IndexFailed = false;
+  switch (BuildUserIndex()) {
+    case IndexBuild::kBuilt:
+      Engine.userIndexValid = true;
+      break;
+    case IndexBuild::kNoPlaceholders:
+      BackToMainMenu();
+      break;
+    case IndexBuild::kTooManyUsers:
+      ShowNotice(kTooManyUsersText);
+      IndexFailed = true;
+      break;
+    case IndexBuild::kNoFile:
+      IndexFailed = true;
+      break;
+  }
+}
+
+void RunUserList(int header) {
+  const int direction = MenuStepDirection;
+  MenuStepDirection = 0;
+  if (IndexFailed && !Engine.userIndexValid) {
+    Escape(header);
+    return;
+  }
+  DosFile users;
+  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
+    Escape(header);
+    return;
+  }
+  static ListView view;
+  view = ListView{};
+  view.users = &users;
+  view.count = static_cast<int>(IndexedUsers());
+  view.rows = std::min(ScreenListRows(), view.count);
+  // Users added by the nodes since the index was built are listed too, and a
+  // template changed meanwhile gives its own columns.
+  bool current = Engine.userIndexValid && FileSizeRecords(users) == IndexedUsers() &&
+                 IndexBuiltFrom(UserListLine(2).text.view());
+  Outcome outcome = Outcome::kGoOn;
+  if (!current && !Rebuild(view)) outcome = Outcome::kLeave;
+  if (outcome == Outcome::kGoOn && view.count == 0) outcome = Outcome::kNewUser;
+  if (outcome == Outcome::kGoOn) {
+    if (Place.column >= IndexColumnCount()) Place.column = 0;
+    ClampPlace(view);
+    const std::string_view templateText = UserListLine(2).text.view();
+    view.positions = ListLinePositions(templateText);
+    view.deletedMark = ListLineDeletedMark(templateText);
+    if (direction != 0) {
+      // Back from the edit screen with PgUp or PgDn: the neighbour opens at once.
+      MoveRows(view, direction > 0 ? 1 : -1);
+      outcome = OpenHighlighted(view);
+    }
+    while (outcome == Outcome::kGoOn) outcome = KeyLoop(view);
+  }
+  CloseFile(users);
+  switch (outcome) {
+    case Outcome::kNewUser:
+      NewUser();
+      break;
+    case Outcome::kOpened:
+      break;
+    default:
+      Escape(header);
+      break;
+  }
+}
+
+void ForgetUserListPlace() {
+  Place = ListPlace{};
+  IndexFailed = false;
+}
+
+namespace {
+
+ColouredLine<80> MakeLine(std::string_view text, uint8_t attribute) {
+  ColouredLine<80> line{};
+  line.text.assign(text);
+  line.colours.assign(std::string(80, static_cast<char>(attribute)));
+  return line;
+}
+
+}  // namespace
+
+const ColouredLine<80>& UserListLine(int which) {
+  static const ColouredLine<80> kDefaults[3] = {
+      MakeLine("   Nr.  Name                      Ort                 Level Calls  Letzter"_cp, 0x0F),
+      MakeLine(std::string(80, static_cast<char>(0xC4)), 0x08),
+      MakeLine("%E%P    %N                        %G                  %l    %C     %L"_cp, 0x07),
+  };
+  const ColouredLine<80>* stored[3] = {&Config.EditorTitleLine1, &Config.EditorTitleLine2, &Config.EditorListLine};
+  return Config.EditorListLine.text.empty() ? kDefaults[which] : *stored[which];
+}
+
+uint8_t UserListBar(int element) {
+  if (!Config.BarColours[element].empty()) return static_cast<uint8_t>(Config.BarColours[element].chars[0]);
+  return element == 0 ? 0x1F : 0x4F;
 }

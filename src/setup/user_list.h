@@ -2,6 +2,10 @@
 // the list on screen with its keys, searching and column changes.
 #pragma once
 
+#include <cstdint>
+
+#include "core/setup_config.h"
+
 // Item kind 46 when menu 3 is entered: builds the columns and the index
 // unless they are still valid (Engine.userIndexValid).
 void BuildUserIndexStep();
@@ -11,3 +15,11 @@ void BuildUserIndexStep();
 // the opening of menu 20 as redraw base, with CurrentUser, Engine.loadedUser,
 // Engine.editedUser (-1 for a new user) and Engine.userCrc set.
 void RunUserList(int header);
+// The list as a fresh process finds it: top, first row, first column (tests).
+void ForgetUserListPlace();
+// The list's layout lines: 0 and 1 the title lines, 2 the list template. A
+// configuration without a template (a new installation; the screen that
+// edits the layout is not in this build) lists with a built-in one, without
+// changing the configuration. Likewise a bar colour left empty.
+const ColouredLine<80>& UserListLine(int which);
+uint8_t UserListBar(int element);

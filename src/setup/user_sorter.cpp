@@ -1,5 +1,6 @@
 #include "setup/user_sorter.h"
 
-#include "setup/menu_engine.h"
+#include "core/tasks.h"
 
-void SortUsersFromSetup() { SayNotInThisBuild(); }
+// The setup is never a batch run, so the pack opens its own window.
+void SortUsersFromSetup() { SortAndPackUserBase(); }
