@@ -187,4 +187,34 @@ TEST_F(UserEditorScreen, NewPasswordIsStoredAsItsChecksumAndNeverShown) {
   EXPECT_TRUE(e2e::ReadFile(IndexPath()) == indexFile) << "name and handle unchanged";
 }
 
+TEST_F(UserEditorScreen, InsMakesANewUserInAllFourFiles) {
+  const std::string xiFile = e2e::ReadFile(bbs.Path("RA/MSGBASE/usersxi.bbs"));
+  const std::string lastReadFile = e2e::ReadFile(bbs.Path("RA/MSGBASE/lastread.bbs"));
+  ASSERT_TRUE(screen.Start({"./tavik!ra", "-U"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
+  ASSERT_TRUE(screen.WaitForText(users[0].name.str())) << screen.Last().Dump();
+  screen.Press({"IC"});
+  ASSERT_TRUE(WaitForHelp("User's full name"));
+  EditWith("Neuer Anrufer");
+  screen.Press({"Escape"});
+  ASSERT_TRUE(WaitForSaveQuestion());
+  screen.Press({"Enter"});
+  LeaveList();
+
+  const std::string now = e2e::ReadFile(UsersPath());
+  ASSERT_EQ(now.size(), usersFile.size() + sizeof(UserRecord));
+  EXPECT_TRUE(now.compare(0, usersFile.size(), usersFile) == 0) << "the users before it are untouched";
+  UserRecord added;
+  std::memcpy(static_cast<void*>(&added), now.data() + usersFile.size(), sizeof added);
+  EXPECT_EQ(added.name.str(), "Neuer Anrufer");
+  EXPECT_EQ(added.xiRecord, static_cast<int32_t>(xiFile.size() / kUserXiRecordSize));
+  const std::string index = e2e::ReadFile(IndexPath());
+  EXPECT_TRUE(index == IndexWith(indexFile + std::string(sizeof(UserIndexRecord), '\0'), users.size(), added));
+  const std::string xi = e2e::ReadFile(bbs.Path("RA/MSGBASE/usersxi.bbs"));
+  EXPECT_EQ(xi.size(), xiFile.size() + kUserXiRecordSize);
+  EXPECT_TRUE(xi.compare(0, xiFile.size(), xiFile) == 0);
+  const std::string lastRead = e2e::ReadFile(bbs.Path("RA/MSGBASE/lastread.bbs"));
+  EXPECT_EQ(lastRead.size(), lastReadFile.size() + kLastReadRecordSize);
+  EXPECT_TRUE(lastRead.compare(0, lastReadFile.size(), lastReadFile) == 0);
+}
+
 }  // namespace
