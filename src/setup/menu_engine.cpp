@@ -10,6 +10,7 @@
 #include "setup/field_bindings.h"
 #include "setup/field_kinds.h"
 #include "setup/global_change.h"
+#include "setup/level_list.h"
 #include "setup/user_list.h"
 #include "setup/user_sorter.h"
 #include "setup/user_store.h"
@@ -260,8 +261,10 @@ void SelectionStep() {
       RunUserList(h);
       return;
     }
-    // The level list is not in this build: say so and leave as its Esc would.
-    if (Engine.buffer.kind == kLevelList) NotInThisBuild();
+    if (Engine.buffer.kind == kLevelList) {
+      RunLevelList(h);
+      return;
+    }
     MenuStepDirection = 0;
     Engine.buffer = EscapeStep(h);
     Engine.current = h;

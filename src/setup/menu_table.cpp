@@ -132,16 +132,14 @@ std::vector<MenuItem> BuildTable() {
   AddGlobalChangeMenus(t);  // 25..66 menus 4 and 5
   Reserve(t, 9);            // 67..75 menu 6, the user editor's layout
   AddLastcallers(t);        // 76..98
-  Reserve(t, 34);           // 99..132 menu 9, the user statistics
-  Reserve(t, 22);           // 133..154 menu 10, the file statistics
-  Reserve(t, 11);           // 155..165 menu 11, the statistics setup
-  Reserve(t, 4);            // 166..169 menu 13, the level manager
+  AddStatisticsMenus(t);    // 99..165 menus 9, 10 and 11
+  AddLevelManagerMenu(t);   // 166..169 menu 13
   AddMessages(t);           // 170..183
   AddEvent(t);              // 184..192
   AddDirectories(t);        // 193..202
-  Reserve(t, 18);           // 203..220 menu 18, the menu style
+  AddMenuStyleMenu(t);      // 203..220 menu 18
   AddUserEditorMenus(t);    // 221..296 menus 20 to 23
-  Reserve(t, 18);           // 297..314 menu 24, a level rule
+  AddLevelRuleMenu(t);      // 297..314 menu 24
   Reserve(t, 20);           // 315..334 menu 25, the statistics layout editor
   Reserve(t, 4);            // 335..338 menu 26, saving a layout
   AddExitFlow(t);           // 339..345

@@ -14,3 +14,11 @@ void AddGlobalChangeMenus(std::vector<MenuItem>& t);
 // Menus 20 (the user edit screen, 65 items), 21 (the password question, 4),
 // 22 (the new password, 3) and 23 (saving a user, 4).
 void AddUserEditorMenus(std::vector<MenuItem>& t);
+// Menus 9 (the user statistics, 34 items), 10 (the file statistics, 22) and
+// 11 (the statistics setup, 11).
+void AddStatisticsMenus(std::vector<MenuItem>& t);
+// Menu 18 (the menu style, 18 items).
+void AddMenuStyleMenu(std::vector<MenuItem>& t);
+// Menu 13 (the level manager's list, 4 items) and menu 24 (a level rule, 18).
+void AddLevelManagerMenu(std::vector<MenuItem>& t);
+void AddLevelRuleMenu(std::vector<MenuItem>& t);

@@ -218,6 +218,9 @@ struct TextTable {
     SetHelp(197, {"Save and exit"_cp, "Exit without saving"_cp});
     AddUserEditorTexts(texts);
     AddGlobalChangeTexts(texts);
+    AddStatisticsTexts(texts);
+    AddMenuStyleTexts(texts);
+    AddLevelTexts(texts);
   }
 
   void SetHelp(int base, std::initializer_list<std::string_view> lines) { screen_texts::SetHelp(texts, base, lines); }
