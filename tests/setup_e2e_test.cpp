@@ -81,19 +81,6 @@ bool BarAt(const tmux::Grid& g, int column, int row, int width, int colour) {
   return g.Attribute(column, row) == colour && g.Attribute(column + width - 1, row) == colour;
 }
 
-// Down until the bar stands on (column, row): finds a field whatever the
-// order of the items before it.
-bool MoveBarTo(tmux::Screen& screen, int column, int row, int colour, int maxPresses = 30) {
-  for (int i = 0; i <= maxPresses; ++i) {
-    tmux::Grid now = screen.Capture();
-    if (now.Attribute(column, row) == colour) return true;
-    if (i == maxPresses) break;
-    screen.Press({"Down"});
-    if (!screen.WaitForChange(now, 2s)) return false;
-  }
-  return false;
-}
-
 void ExpectTerminalRestored(const tmux::EndOfRun& end) {
   ASSERT_TRUE(end.valid) << "the pane's modes at the end were not read";
   EXPECT_FALSE(end.alternateScreen) << end.screen.Dump();
@@ -496,7 +483,7 @@ TEST_P(SetupFields, TypedValuesShowAsStoredAndYesSavesThem) {
 
   for (const Edit& e : c.edits) {
     SCOPED_TRACE("field at " + std::to_string(e.column) + ", " + std::to_string(e.row + shift));
-    ASSERT_TRUE(MoveBarTo(screen, e.column, e.row + shift, bar)) << screen.Last().Dump();
+    ASSERT_TRUE(tmux::MoveBarTo(screen, e.column, e.row + shift, bar)) << screen.Last().Dump();
     tmux::Grid before = screen.Capture();
     if (e.typed.empty()) {
       screen.Press({e.key});

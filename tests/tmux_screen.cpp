@@ -408,4 +408,15 @@ EndOfRun Screen::End() {
   return end;
 }
 
+bool MoveBarTo(Screen& screen, int column, int row, int colour, const char* key, int maxPresses) {
+  for (int i = 0; i <= maxPresses; ++i) {
+    Grid now = screen.Capture();
+    if (now.Attribute(column, row) == colour) return true;
+    if (i == maxPresses) break;
+    screen.Press({key});
+    if (!screen.WaitForChange(now, std::chrono::seconds(2))) return false;
+  }
+  return false;
+}
+
 }  // namespace tmux

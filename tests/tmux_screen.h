@@ -131,4 +131,8 @@ class Screen {
   Grid last_;
 };
 
+// Presses `key` (Down by default) until the menu bar stands on (column,
+// row): finds an entry whatever the order of the entries before it.
+bool MoveBarTo(Screen& screen, int column, int row, int colour, const char* key = "Down", int maxPresses = 30);
+
 }  // namespace tmux

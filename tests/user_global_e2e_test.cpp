@@ -29,17 +29,6 @@ int BarColour(const e2e::SampleBbs& bbs) {
   return static_cast<uint8_t>(config.BarColours[2].chars[0]);
 }
 
-// Down until the bar stands on (column, row).
-bool MoveBarTo(tmux::Screen& screen, int column, int row, int colour) {
-  for (int i = 0; i <= 30; ++i) {
-    tmux::Grid now = screen.Capture();
-    if (now.Attribute(column, row) == colour) return true;
-    screen.Press({"Down"});
-    if (!screen.WaitForChange(now, 2s)) return false;
-  }
-  return false;
-}
-
 class UserGlobalTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -70,7 +59,7 @@ class UserGlobalTest : public ::testing::Test {
   // Enter, the text, Enter on the field whose bar is at (column, row).
   void Edit(int column, int row, const std::string& text) {
     SCOPED_TRACE("field at " + std::to_string(column) + ", " + std::to_string(row));
-    ASSERT_TRUE(MoveBarTo(screen, column, row, bar)) << screen.Last().Dump();
+    ASSERT_TRUE(tmux::MoveBarTo(screen, column, row, bar)) << screen.Last().Dump();
     tmux::Grid before = screen.Capture();
     screen.Press({"Enter"});
     screen.Type(text);
@@ -115,7 +104,7 @@ TEST_F(UserGlobalTest, ChangesTheSelectedUsersAndNoOtherByte) {
   EXPECT_EQ(g.Text(17, 5, 8), "XO------") << g.Dump();
   EXPECT_EQ(g.Text(25, 10, 5), "60   ") << g.Dump();
   EXPECT_EQ(g.Text(17, 12, 8), "O-------") << g.Dump();
-  ASSERT_TRUE(MoveBarTo(screen, 15, 21, bar)) << screen.Last().Dump();
+  ASSERT_TRUE(tmux::MoveBarTo(screen, 15, 21, bar)) << screen.Last().Dump();
   ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& now) { return now.Row(24).starts_with("Change users now!"); }))
       << screen.Last().Dump();
   screen.Press({"Enter"});
@@ -160,11 +149,11 @@ TEST_F(UserGlobalTest, SorterPacksInTheChosenOrderInItsWindow) {
   Open(rows, 2, "User Sorter", 4 + shift);
 
   // Primary "Level", secondary "Name": exactly one mark in each group.
-  ASSERT_TRUE(MoveBarTo(screen, 22, 15 + shift, bar)) << screen.Last().Dump();
+  ASSERT_TRUE(tmux::MoveBarTo(screen, 22, 15 + shift, bar)) << screen.Last().Dump();
   screen.Press({"Space"});
   ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return g.Text(22, 15 + shift, 1) == "√"; }))
       << screen.Last().Dump();
-  ASSERT_TRUE(MoveBarTo(screen, 36, 15 + shift, bar)) << screen.Last().Dump();
+  ASSERT_TRUE(tmux::MoveBarTo(screen, 36, 15 + shift, bar)) << screen.Last().Dump();
   screen.Press({"Space"});
   ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return g.Text(36, 15 + shift, 1) == "√"; }))
       << screen.Last().Dump();
@@ -175,7 +164,7 @@ TEST_F(UserGlobalTest, SorterPacksInTheChosenOrderInItsWindow) {
   EXPECT_EQ(marks, "····√····") << g.Dump();
   EXPECT_EQ(g.Text(36, 16 + shift, 1) + g.Text(36, 17 + shift, 1), "··") << g.Dump();
 
-  ASSERT_TRUE(MoveBarTo(screen, 26, 21 + shift, bar)) << screen.Last().Dump();
+  ASSERT_TRUE(tmux::MoveBarTo(screen, 26, 21 + shift, bar)) << screen.Last().Dump();
   const tmux::Grid menu = screen.Capture();
   screen.Press({"Enter"});
   ASSERT_TRUE(screen.WaitForText("Taste drücken")) << screen.Last().Dump();

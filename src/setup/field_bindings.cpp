@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/setup_config.h"
+#include "setup/level_list.h"
 #include "setup/menu_items.h"
 #include "userbase/user_record.h"
 
@@ -66,6 +67,7 @@ BindingTarget TargetOf(int binding) {
     case kBindFrameTemplate: return CONFIG(FrameTemplate, sizeof Config.FrameTemplate);
     case kBindTitleMarkers: return CONFIG(TitleMarkers, sizeof Config.TitleMarkers);
     case kBindColourPatterns: return CONFIG(ColourPatterns, sizeof Config.ColourPatterns);
+    case kBindLevelRule: return {reinterpret_cast<uint8_t*>(EditedLevelRule()), sizeof(LevelRule)};
     case kBindLayoutLines: return {LayoutBuffer, 1920};
     case kBindLayoutLength: return {LayoutBuffer + 1920, 1};
     case kBindLayoutName: return {LayoutBuffer + 2273, 9};

@@ -132,8 +132,9 @@ void Perform(const MenuItem& item) {
 }
 
 void Execute(const MenuItem& item, uint8_t action) {
-  if ((item.kind <= kGotoMenu || item.kind == kEditLayout) && (item.style & 0x80))
-    ClearScreen(static_cast<uint8_t>(item.style - 128));
+  // A layout entry clears the screen for its editor, which is not in this
+  // build: its notice must not leave a blank screen behind.
+  if (item.kind <= kGotoMenu && (item.style & 0x80)) ClearScreen(static_cast<uint8_t>(item.style - 128));
   switch (action) {
     case kActionEnter: Perform(item); break;
     case kActionSpace:

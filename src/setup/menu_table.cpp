@@ -31,15 +31,15 @@ void AddBaseMenus(std::vector<MenuItem>& t) {
   t.push_back(OpenMenuEntry(5, {5, 8, 11}, 2));     // 7 User Sorter
   t.push_back(NotInThisBuildEntry({5, 10, 11}, 3));    // 8 Setup (user editor layout)
   t.push_back(OpenMenuEntry(8, {20, 6, 15}, 4));       // 9 Lastcallers
-  t.push_back(NotInThisBuildEntry({20, 7, 15}, 5));    // 10 User Statistics
-  t.push_back(NotInThisBuildEntry({20, 8, 15}, 6));    // 11 File Statistics
-  t.push_back(NotInThisBuildEntry({20, 10, 15}, 7));   // 12 Setup (statistics)
-  t.push_back(NotInThisBuildEntry({41, 6, 13}, 8));    // 13 Level Manager
+  t.push_back(OpenMenuEntry(9, {20, 7, 15}, 5));       // 10 User Statistics
+  t.push_back(OpenMenuEntry(10, {20, 8, 15}, 6));      // 11 File Statistics
+  t.push_back(OpenMenuEntry(11, {20, 10, 15}, 7, ClearTo(0)));  // 12 Setup (statistics)
+  t.push_back(OpenMenuEntry(13, {41, 6, 13}, 8));      // 13 Level Manager
   t.push_back(OpenMenuEntry(14, {41, 7, 13}, 9));      // 14 Messages
   t.push_back(OpenMenuEntry(15, {41, 8, 13}, 10));     // 15 Event
   t.push_back(OpenMenuEntry(16, {61, 6, 11}, 11));     // 16 Directories
   t.push_back(Entry(kAutoConfig, {61, 7, 11}, 12));    // 17 Auto Config
-  t.push_back(NotInThisBuildEntry({61, 10, 11}, 13));  // 18 Setup (menu style)
+  t.push_back(OpenMenuEntry(18, {61, 10, 11}, 13));    // 18 Setup (menu style)
 
   // Menu 3: the user editor's list.
   t.push_back(Picture(3, 3, 0, 1));           // 19

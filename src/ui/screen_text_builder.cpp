@@ -28,6 +28,12 @@ int AppendLabel(std::string& out, std::string_view text, char& pattern) {
   int cells = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(text[i]);
+    if ((c == '[' || c == ']') && i + 1 < text.size() && text[i + 1] == text[i]) {
+      ++i;  // doubled: the bracket itself
+      ++cells;
+      out += static_cast<char>(c);
+      continue;
+    }
     if (c == '[' || c == ']') {
       char wanted = c == '[' ? kPatternTopic : kPatternText;
       if (pattern != wanted) out += wanted;

@@ -1,6 +1,7 @@
 // Writing the screens' texts as what they show: a box as its title and its
 // labels at their screen places, a help line as its words. Labels in
-// [brackets] are drawn in the "Topic" colour pattern, the rest in "Text";
+// [brackets] are drawn in the "Topic" colour pattern, the rest in "Text"
+// ("[[" and "]]" are the brackets themselves);
 // U+00A0 is the blank that keeps a word together (byte 255).
 #pragma once
 

@@ -146,6 +146,53 @@ BoxContent SaveChanges() {
 // The error window: an empty box with its title on the top edge.
 BoxContent DiskAccess() { return {1, 1, "Plattenzugriff", TitleBlanks::kHard, {}}; }
 
+// The legend under the editors of coloured lines (rows 20 to 23): the keys
+// of a character set's 11 characters, the palette, the keypad's keys.
+std::string BuildColourLegend() {
+  std::string out;
+  auto text = [&](int colour, std::string_view t) {
+    out += static_cast<char>(colour);
+    out += t;
+  };
+  auto keys = [&](std::string_view labels) {
+    for (size_t i = 0; i < labels.size(); ++i) {
+      out += labels[i];
+      if (i + 1 < labels.size()) out += ' ';
+    }
+  };
+  out += '\x10';  // black background
+  text(7, "F-K ");
+  out += '\x0f';
+  keys("12345678901");
+  text(7, "   F:");
+  out += kBlankRun;  // the rest of the row: whatever stood there goes
+  out += static_cast<char>(49);
+  out += kLineEnd;
+  out += kBlankRun;
+  out += static_cast<char>(28);  // 29 blanks
+  text(7, "old");
+  out += kBlankRun;
+  out += static_cast<char>(2);
+  for (int k = 1; k <= 15; ++k) {
+    out += static_cast<char>(k);
+    out += "▒█▒"_cp.str();
+  }
+  out += kLineEnd;
+  text(7, "Num ");
+  out += '\x0f';
+  keys("79130+46285");
+  text(7, "   B:");
+  out += kBlankRun;
+  out += static_cast<char>(49);
+  out += kLineEnd;
+  out += '\x08';
+  out += kCharRun;
+  out += static_cast<char>(79);
+  out += static_cast<char>(0xC4);
+  out += kEnd;
+  return out;
+}
+
 // One dark-grey dot: the exit flow's mark on the screen.
 std::string Dot() { return "\x08\xfa\x1c"; }
 
@@ -159,6 +206,7 @@ struct TextTable {
     texts[1] = BuildLogo();
     texts[2] = EncodeBox(MainMenu());
     texts[3] = Dot();
+    texts[26] = BuildColourLegend();
     texts[8] = EncodeBox(Lastcallers());
     texts[14] = EncodeBox(Messages());
     texts[15] = EncodeBox(Event());

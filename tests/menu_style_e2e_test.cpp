@@ -1,0 +1,147 @@
+// "Color & Layout setup" as a sysop uses it: a board whose menus have a style
+// of their own, the screen opened from the main menu, "Default", and the
+// configuration saved through the exit dialog read back byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "core/cp437.h"
+#include "core/setup_config.h"
+#include "e2e_support.h"
+#include "tmux_screen.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kOwnFrame = 0x5B, kOwnBar = 0x2E, kDefaultFrame = 0x1F, kDefaultBar = 0x70;
+
+std::string ConfigPath(const e2e::SampleBbs& bbs) { return bbs.Path("TAVIK/tavik!ra.cf1"); }
+
+SetupConfig ConfigOf(const std::string& bytes) {
+  SetupConfig config{};
+  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
+  return config;
+}
+
+void UseOwnStyle(SetupConfig& c) {
+  const char* rows[] = {"╔════════╗", "║        ║", "║        ║", "║        ║", "║        ║", "╚════════╝"};
+  for (int row = 0; row < 6; ++row) {
+    c.FrameTemplate[row].text.assign(cp437::FromUtf8(rows[row]));
+    c.FrameTemplate[row].colours.assign(std::string(10, static_cast<char>(kOwnFrame)));
+  }
+  c.TitleMarkers[0].text.assign("<[");
+  c.TitleMarkers[1].text.assign("]>");
+  for (TitleMarker& marker : c.TitleMarkers) marker.colours.assign("\x4E\x4E");
+  for (String<8>& pattern : c.ColourPatterns) pattern.assign(std::string(8, '\x3F'));
+  c.BarColours[2].assign(std::string(1, static_cast<char>(kOwnBar)));
+}
+
+// Version, time and date of the save and the checksum change with every save.
+bool IsSaveStamp(size_t offset) {
+  return offset < 4 || offset == offsetof(SetupConfig, Version) ||
+         (offset >= offsetof(SetupConfig, LastRunTime) && offset < offsetof(SetupConfig, DayFlags));
+}
+
+// The configuration with the default menu style in place of its own.
+std::string WithDefaultStyle(const std::string& bytes) {
+  const SetupConfig saved = Config;
+  Config = ConfigOf(bytes);
+  ScreenLayoutDefaults();
+  std::string out(reinterpret_cast<const char*>(&Config), sizeof Config);
+  Config = saved;
+  return out;
+}
+
+class MenuStyleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+    e2e::ChangeConfig(bbs, UseOwnStyle);
+    before = e2e::ReadFile(ConfigPath(bbs));
+  }
+
+  // Down until the bar stands on (column, row).
+  bool MoveBarTo(int column, int row, int colour) {
+    for (int i = 0; i <= 20; ++i) {
+      tmux::Grid now = screen.Capture();
+      if (now.Attribute(column, row) == colour) return true;
+      screen.Press({"Down"});
+      if (!screen.WaitForChange(now, 2s)) return false;
+    }
+    return false;
+  }
+
+  e2e::SampleBbs bbs;
+  tmux::Screen screen;
+  std::string before;
+};
+
+TEST_F(MenuStyleTest, DefaultRedrawsThisBoxInTheDefaultStyleAndIsSaved) {
+  ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
+  ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
+  // The main menu in the board's own style.
+  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Attribute(5, 6) == kOwnBar; }))
+      << screen.Last().Dump();
+  tmux::Grid main = screen.Last();
+  EXPECT_EQ(main.Text(2, 2, 1), "╔") << main.Dump();
+  EXPECT_EQ(main.Attribute(2, 2), kOwnFrame);
+  EXPECT_TRUE(main.Contains("<[")) << main.Dump();
+
+  ASSERT_TRUE(MoveBarTo(61, 10, kOwnBar)) << screen.Last().Dump();
+  screen.Press({"Enter"});
+  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Row(1).find("Layout") != std::string::npos; }))
+      << screen.Last().Dump();
+  tmux::Grid style = screen.Capture();
+  EXPECT_EQ(style.Text(8, 1, 1), "╔") << style.Dump();
+  EXPECT_EQ(style.Attribute(8, 1), kOwnFrame);
+  EXPECT_EQ(style.Text(58, 19, 1), "╝") << style.Dump();
+  EXPECT_EQ(style.Text(11, 5, 10), "╔════════╗") << "the sample window: " << style.Dump();
+  EXPECT_EQ(style.Text(40, 3, 2), "<[");
+  EXPECT_EQ(style.Text(40, 4, 2), "]>");
+  EXPECT_EQ(style.Text(33, 8, 8), "■■■■■■■■");
+  EXPECT_EQ(style.Attribute(33, 8), 0x3F);
+
+  ASSERT_TRUE(MoveBarTo(25, 15, kOwnBar)) << screen.Last().Dump();
+  screen.Press({"Enter"});
+  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) {
+    return g.Text(8, 1, 1) == "┌" && g.Attribute(25, 15) == kDefaultBar;
+  })) << screen.Last().Dump();
+  tmux::Grid reset = screen.Last();
+  EXPECT_EQ(reset.Attribute(8, 1), kDefaultFrame) << reset.Dump();
+  EXPECT_EQ(reset.Text(58, 19, 1), "┘");
+  EXPECT_EQ(reset.Text(8, 10, 1), "│");
+  EXPECT_EQ(reset.Attribute(8, 10), kDefaultFrame);
+  EXPECT_EQ(reset.Text(8, 1, 51).find("<["), std::string::npos) << reset.Dump();
+  EXPECT_EQ(reset.Text(11, 5, 10), "┌────────┐");
+  EXPECT_TRUE(reset.Contains("Install default color settings")) << reset.Dump();
+
+  // Back in the main menu, which is now drawn in the default style too.
+  screen.Press({"Escape"});
+  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Row(1).find("Layout") == std::string::npos; }))
+      << screen.Last().Dump();
+  EXPECT_EQ(screen.Last().Text(2, 2, 1), "┌") << screen.Last().Dump();
+  EXPECT_EQ(screen.Last().Attribute(2, 2), kDefaultFrame);
+  screen.Press({"Escape"});
+  ASSERT_TRUE(screen.WaitForText("Save changes ?")) << screen.Last().Dump();
+  screen.Press({"Enter"});  // YES
+  ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
+  EXPECT_EQ(screen.ExitStatus(), 0);
+
+  const std::string after = e2e::ReadFile(ConfigPath(bbs));
+  const std::string wanted = WithDefaultStyle(before);
+  ASSERT_EQ(after.size(), wanted.size());
+  ASSERT_NE(wanted, before);
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] != wanted[i]) {
+      EXPECT_TRUE(IsSaveStamp(i)) << "byte " << i << " is " << int(static_cast<uint8_t>(after[i])) << ", expected "
+                                  << int(static_cast<uint8_t>(wanted[i]));
+    }
+  }
+}
+
+}  // namespace
