@@ -120,12 +120,31 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+// The sample's own configuration file.
+inline std::string ConfigPath(const SampleBbs& bbs) { return bbs.Path("TAVIK/tavik!ra.cf1"); }
+
+// A configuration record from a file's bytes (a short file: zeros after them).
+inline SetupConfig ConfigOf(const std::string& bytes) {
+  SetupConfig config{};
+  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
+  return config;
+}
+
+// The colour of the menus' highlight bar in the sample's configuration.
+inline int MenuBarColour(const SampleBbs& bbs) {
+  return static_cast<uint8_t>(ConfigOf(ReadFile(ConfigPath(bbs))).BarColours[2].chars[0]);
+}
+
+// Bytes every save rewrites: the checksum, Version, LastRunTime, LastRunDate.
+inline bool IsSaveStamp(size_t offset) {
+  return offset < 4 || offset == offsetof(SetupConfig, Version) ||
+         (offset >= offsetof(SetupConfig, LastRunTime) && offset < offsetof(SetupConfig, DayFlags));
+}
+
 // Changes a configuration record in place, keeping its checksum valid.
 template <class Change>
 void ChangeConfigFile(const std::string& path, Change change) {
-  std::string bytes = ReadFile(path);
-  SetupConfig config{};
-  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
+  SetupConfig config = ConfigOf(ReadFile(path));
   change(config);
   config.Crc = SetupConfigPlaceholder;
   config.Crc = Crc32Block(&config, sizeof config);
@@ -135,7 +154,7 @@ void ChangeConfigFile(const std::string& path, Change change) {
 // The sample's own configuration.
 template <class Change>
 void ChangeConfig(const SampleBbs& bbs, Change change) {
-  ChangeConfigFile(bbs.Path("TAVIK/tavik!ra.cf1"), change);
+  ChangeConfigFile(ConfigPath(bbs), change);
 }
 
 inline void SetOption(SetupConfig& config, int bit, bool on) {

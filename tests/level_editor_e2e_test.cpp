@@ -19,13 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int BarColour(const e2e::SampleBbs& bbs) {
-  std::string bytes = e2e::ReadFile(bbs.Path("TAVIK/tavik!ra.cf1"));
-  SetupConfig config{};
-  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
-  return static_cast<uint8_t>(config.BarColours[2].chars[0]);
-}
-
 class LevelEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -36,7 +29,7 @@ class LevelEditorTest : public ::testing::Test {
       for (int bit = 20; bit <= 26; ++bit) SetBit(c.OptionBits, bit, bit == kOptEventLevelUpdate);
       SetBit(c.OptionBits, kOptLevelMessage, 0);
     });
-    bar = BarColour(bbs);
+    bar = e2e::MenuBarColour(bbs);
     // limits.ra with records for levels 20 and 50 (the level in the first two bytes).
     std::string limits(2 * 80, '\0');
     limits[0] = 20;

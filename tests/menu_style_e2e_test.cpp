@@ -19,14 +19,6 @@ using namespace std::chrono_literals;
 
 constexpr int kOwnFrame = 0x5B, kOwnBar = 0x2E, kDefaultFrame = 0x1F, kDefaultBar = 0x70;
 
-std::string ConfigPath(const e2e::SampleBbs& bbs) { return bbs.Path("TAVIK/tavik!ra.cf1"); }
-
-SetupConfig ConfigOf(const std::string& bytes) {
-  SetupConfig config{};
-  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
-  return config;
-}
-
 void UseOwnStyle(SetupConfig& c) {
   const char* rows[] = {"╔════════╗", "║        ║", "║        ║", "║        ║", "║        ║", "╚════════╝"};
   for (int row = 0; row < 6; ++row) {
@@ -40,16 +32,10 @@ void UseOwnStyle(SetupConfig& c) {
   c.BarColours[2].assign(std::string(1, static_cast<char>(kOwnBar)));
 }
 
-// Version, time and date of the save and the checksum change with every save.
-bool IsSaveStamp(size_t offset) {
-  return offset < 4 || offset == offsetof(SetupConfig, Version) ||
-         (offset >= offsetof(SetupConfig, LastRunTime) && offset < offsetof(SetupConfig, DayFlags));
-}
-
 // The configuration with the default menu style in place of its own.
 std::string WithDefaultStyle(const std::string& bytes) {
   const SetupConfig saved = Config;
-  Config = ConfigOf(bytes);
+  Config = e2e::ConfigOf(bytes);
   ScreenLayoutDefaults();
   std::string out(reinterpret_cast<const char*>(&Config), sizeof Config);
   Config = saved;
@@ -62,7 +48,7 @@ class MenuStyleTest : public ::testing::Test {
     if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
     e2e::ChangeConfig(bbs, UseOwnStyle);
-    before = e2e::ReadFile(ConfigPath(bbs));
+    before = e2e::ReadFile(e2e::ConfigPath(bbs));
   }
 
   // Down until the bar stands on (column, row).
@@ -132,13 +118,13 @@ TEST_F(MenuStyleTest, DefaultRedrawsThisBoxInTheDefaultStyleAndIsSaved) {
   ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
   EXPECT_EQ(screen.ExitStatus(), 0);
 
-  const std::string after = e2e::ReadFile(ConfigPath(bbs));
+  const std::string after = e2e::ReadFile(e2e::ConfigPath(bbs));
   const std::string wanted = WithDefaultStyle(before);
   ASSERT_EQ(after.size(), wanted.size());
   ASSERT_NE(wanted, before);
   for (size_t i = 0; i < after.size(); ++i) {
     if (after[i] != wanted[i]) {
-      EXPECT_TRUE(IsSaveStamp(i)) << "byte " << i << " is " << int(static_cast<uint8_t>(after[i])) << ", expected "
+      EXPECT_TRUE(e2e::IsSaveStamp(i)) << "byte " << i << " is " << int(static_cast<uint8_t>(after[i])) << ", expected "
                                   << int(static_cast<uint8_t>(wanted[i]));
     }
   }

@@ -28,18 +28,6 @@ bool StartTavik(tmux::Screen& screen, const e2e::SampleBbs& bbs, int columns, in
   return screen.Start(argv, {columns, rows, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}});
 }
 
-std::string ConfigFile(const e2e::SampleBbs& bbs) { return bbs.Path("TAVIK/tavik!ra.cf1"); }
-
-SetupConfig ConfigOf(const std::string& bytes) {
-  SetupConfig config{};
-  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
-  return config;
-}
-
-int MenuBarColour(const e2e::SampleBbs& bbs) {
-  return static_cast<uint8_t>(ConfigOf(e2e::ReadFile(ConfigFile(bbs))).BarColours[2].chars[0]);
-}
-
 bool OptionIn(const std::string& bytes, int bit) {
   return (static_cast<uint8_t>(bytes[offsetof(SetupConfig, OptionBits) + bit / 8]) >> (bit % 8)) & 1;
 }
@@ -95,13 +83,8 @@ std::vector<size_t> ChangedOffsets(const std::string& a, const std::string& b) {
   return changed;
 }
 
-bool IsSaveStamp(size_t offset) {
-  return offset < 4 || offset == offsetof(SetupConfig, Version) ||
-         (offset >= offsetof(SetupConfig, LastRunTime) && offset < offsetof(SetupConfig, DayFlags));
-}
-
 bool CrcValid(const std::string& bytes) {
-  SetupConfig config = ConfigOf(bytes);
+  SetupConfig config = e2e::ConfigOf(bytes);
   uint32_t stored = config.Crc;
   config.Crc = SetupConfigPlaceholder;
   return bytes.size() == sizeof config && Crc32Block(&config, sizeof config) == stored;
@@ -120,9 +103,9 @@ void ExpectSaved(const std::string& before, const std::string& after, std::vecto
   std::string wanted = before;
   for (const Stored& s : expected) wanted.replace(s.offset, s.bytes.size(), s.bytes);
   for (size_t offset : ChangedOffsets(wanted, after))
-    EXPECT_TRUE(IsSaveStamp(offset)) << "byte " << offset << " is " << int(static_cast<uint8_t>(after[offset]))
+    EXPECT_TRUE(e2e::IsSaveStamp(offset)) << "byte " << offset << " is " << int(static_cast<uint8_t>(after[offset]))
                                      << ", expected " << int(static_cast<uint8_t>(wanted[offset]));
-  SetupConfig saved = ConfigOf(after);
+  SetupConfig saved = e2e::ConfigOf(after);
   std::time_t now = std::time(nullptr);
   std::tm today{};
   localtime_r(&now, &today);
@@ -199,13 +182,13 @@ class SetupTest : public ::testing::Test {
   void SetUp() override {
     if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
-    original = e2e::ReadFile(ConfigFile(bbs));
+    original = e2e::ReadFile(e2e::ConfigPath(bbs));
   }
 
   // Starts the setup and waits for its main menu.
   void OpenSetup(int rows) {
     ASSERT_TRUE(StartTavik(screen, bbs, 80, rows)) << screen.Last().Dump();
-    ASSERT_TRUE(WaitForMainMenu(screen, rows, MenuBarColour(bbs))) << screen.Last().Dump();
+    ASSERT_TRUE(WaitForMainMenu(screen, rows, e2e::MenuBarColour(bbs))) << screen.Last().Dump();
   }
 
   // The program ends with exit code 0 and its closing line on a restored terminal.
@@ -236,7 +219,7 @@ TEST_P(SetupMainMenu, OpensOnUserEditorAndTheBarFollowsTheArrowKeys) {
   if (c.barColour)
     e2e::ChangeConfig(bbs,
                       [&](SetupConfig& config) { config.BarColours[2].chars[0] = static_cast<char>(c.barColour); });
-  const int bar = MenuBarColour(bbs), shift = MainShift(c.rows);
+  const int bar = e2e::MenuBarColour(bbs), shift = MainShift(c.rows);
   OpenSetup(c.rows);
   tmux::Grid g = screen.Last();
 
@@ -321,7 +304,7 @@ const char* Mark(bool on) { return on ? "√" : "·"; }
 class SetupSubMenus : public SetupTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SetupSubMenus, CheckBoxesToggleEscReturnsAndPgDnOpensTheNextEntry) {
-  const int rows = GetParam(), bar = MenuBarColour(bbs);
+  const int rows = GetParam(), bar = e2e::MenuBarColour(bbs);
   const int shift = rows >= 50 ? 10 : 0;  // the Event and Directories boxes
   OpenSetup(rows);
   const MainEntry& event = Entry("Event", 41);
@@ -393,7 +376,7 @@ TEST_P(SetupSubMenus, CheckBoxesToggleEscReturnsAndPgDnOpensTheNextEntry) {
   screen.Press({"Escape"});
   ExpectNormalEnd();
   EXPECT_FALSE(screen.End().screen.Contains("Save changes")) << screen.End().screen.Dump();
-  EXPECT_EQ(e2e::ReadFile(ConfigFile(bbs)), original);
+  EXPECT_EQ(e2e::ReadFile(e2e::ConfigPath(bbs)), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupScreens, SetupSubMenus, ::testing::Values(25, 50),
@@ -474,7 +457,7 @@ class SetupFields : public SetupTest, public ::testing::WithParamInterface<std::
 
 TEST_P(SetupFields, TypedValuesShowAsStoredAndYesSavesThem) {
   const auto& [c, rows] = GetParam();
-  const int bar = MenuBarColour(bbs), shift = rows >= 50 ? c.tallShift : 0;
+  const int bar = e2e::MenuBarColour(bbs), shift = rows >= 50 ? c.tallShift : 0;
   OpenSetup(rows);
   screen.Press(c.open);
   ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) {
@@ -515,7 +498,7 @@ TEST_P(SetupFields, TypedValuesShowAsStoredAndYesSavesThem) {
   ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return BarAt(g, 22, 8, 3, bar); })) << screen.Last().Dump();
   screen.Press({"Enter"});
   ExpectNormalEnd();
-  ExpectSaved(original, e2e::ReadFile(ConfigFile(bbs)), c.stored);
+  ExpectSaved(original, e2e::ReadFile(e2e::ConfigPath(bbs)), c.stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupScreens, SetupFields,
@@ -548,7 +531,7 @@ class SetupExit : public SetupTest, public ::testing::WithParamInterface<ExitCas
 
 TEST_P(SetupExit, AsksOnlyAfterAChangeAndSavesOnlyOnYes) {
   const ExitCase& c = GetParam();
-  const int bar = MenuBarColour(bbs), shift = c.rows >= 50 ? 10 : 0;
+  const int bar = e2e::MenuBarColour(bbs), shift = c.rows >= 50 ? 10 : 0;
   OpenSetup(c.rows);
   if (c.change) {
     screen.Press({"Right", "Right", "Down", "Down", "Enter"});
@@ -583,7 +566,7 @@ TEST_P(SetupExit, AsksOnlyAfterAChangeAndSavesOnlyOnYes) {
   if (!c.answer) {
     EXPECT_FALSE(screen.End().screen.Contains("Save changes")) << screen.End().screen.Dump();
   }
-  const std::string after = e2e::ReadFile(ConfigFile(bbs));
+  const std::string after = e2e::ReadFile(e2e::ConfigPath(bbs));
   if (c.answer && std::string_view(c.answer) == "YES") {
     const size_t byte = offsetof(SetupConfig, OptionBits) + kEventChecks[0].bit / 8;
     ExpectSaved(original, after,
@@ -601,7 +584,7 @@ INSTANTIATE_TEST_SUITE_P(SetupFlow, SetupExit, ::testing::ValuesIn(kExitCases),
 TEST_F(SetupTest, DamagedConfigurationEndsWithCode40BeforeAnyScreen) {
   std::string bytes = original;
   bytes[offsetof(SetupConfig, EnterPrompt) + 5] ^= 0x20;
-  e2e::WriteFile(ConfigFile(bbs), bytes);
+  e2e::WriteFile(e2e::ConfigPath(bbs), bytes);
   ASSERT_TRUE(StartTavik(screen, bbs, 80, 25));
   ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
   EXPECT_EQ(screen.ExitStatus(), 40);
@@ -609,7 +592,7 @@ TEST_F(SetupTest, DamagedConfigurationEndsWithCode40BeforeAnyScreen) {
   EXPECT_TRUE(end.screen.Contains("Config-File kaputt :-(")) << end.screen.Dump();
   EXPECT_FALSE(end.screen.Contains("Main Menu")) << end.screen.Dump();
   ExpectTerminalRestored(end);
-  EXPECT_EQ(e2e::ReadFile(ConfigFile(bbs)), bytes);
+  EXPECT_EQ(e2e::ReadFile(e2e::ConfigPath(bbs)), bytes);
 }
 
 class SetupStopped : public SetupTest, public ::testing::WithParamInterface<int> {};
@@ -627,7 +610,7 @@ TEST_P(SetupStopped, StopSignalEndsWith128PlusSignalOnARestoredTerminal) {
   EXPECT_TRUE(end.screen.Contains("Tavik!Ra mit Errorlevel " + std::to_string(128 + signal) + " abgebrochen"))
       << end.screen.Dump();
   ExpectTerminalRestored(end);
-  EXPECT_EQ(e2e::ReadFile(ConfigFile(bbs)), original);
+  EXPECT_EQ(e2e::ReadFile(e2e::ConfigPath(bbs)), original);
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupSignals, SetupStopped, ::testing::Values(SIGTERM, SIGHUP),
@@ -644,7 +627,7 @@ TEST_F(SetupTest, UserEditorSwitchOpensTheListAndLeavingItEnds) {
   EXPECT_EQ(screen.ExitStatus(), 0);
   tmux::EndOfRun end = screen.End();
   ExpectTerminalRestored(end);
-  EXPECT_EQ(e2e::ReadFile(ConfigFile(bbs)), original);
+  EXPECT_EQ(e2e::ReadFile(e2e::ConfigPath(bbs)), original);
 }
 
 struct Size {
@@ -669,7 +652,7 @@ TEST_P(SetupSmallTerminal, AsksToEnlargeAndShowsTheMenuOnceItIs) {
   EXPECT_NE(screen.ProgramPid(), 0) << "the program ended";
 
   ASSERT_TRUE(screen.Resize(80, 25));
-  ASSERT_TRUE(WaitForMainMenu(screen, 25, MenuBarColour(bbs))) << screen.Last().Dump();
+  ASSERT_TRUE(WaitForMainMenu(screen, 25, e2e::MenuBarColour(bbs))) << screen.Last().Dump();
   for (int r : {6, 7, 8}) EXPECT_EQ(screen.Last().Row(r), MainMenuRow(r)) << screen.Last().Dump();
   screen.Press({"Escape"});
   ExpectNormalEnd();

@@ -16,20 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string ConfigFile(const e2e::SampleBbs& bbs) { return bbs.Path("TAVIK/tavik!ra.cf1"); }
-
-SetupConfig ConfigOf(const std::string& bytes) {
-  SetupConfig config{};
-  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
-  return config;
-}
-
-// Version, time and date of the save, checksum.
-bool IsSaveStamp(size_t offset) {
-  return offset < 4 || offset == offsetof(SetupConfig, Version) ||
-         (offset >= offsetof(SetupConfig, LastRunTime) && offset < offsetof(SetupConfig, DayFlags));
-}
-
 class StatisticsScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,8 +28,8 @@ class StatisticsScreensTest : public ::testing::Test {
       c.SampleUserFlags[0] = 0x80;
       c.VideoPreparation = 0;
     });
-    original = e2e::ReadFile(ConfigFile(bbs));
-    bar = static_cast<uint8_t>(ConfigOf(original).BarColours[2].chars[0]);
+    original = e2e::ReadFile(e2e::ConfigPath(bbs));
+    bar = static_cast<uint8_t>(e2e::ConfigOf(original).BarColours[2].chars[0]);
     ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
     ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
     ASSERT_TRUE(WaitForBar(5, 6)) << screen.Last().Dump();
@@ -143,9 +129,9 @@ TEST_F(StatisticsScreensTest, TypedAndTickedSettingsAreSavedAndNothingElse) {
   ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
   EXPECT_EQ(screen.ExitStatus(), 0);
 
-  const std::string after = e2e::ReadFile(ConfigFile(bbs));
+  const std::string after = e2e::ReadFile(e2e::ConfigPath(bbs));
   ASSERT_EQ(after.size(), original.size());
-  SetupConfig wanted = ConfigOf(original);
+  SetupConfig wanted = e2e::ConfigOf(original);
   wanted.RecentDays = 12;
   wanted.OptionBits[1] = static_cast<uint8_t>(wanted.OptionBits[1] | 0x42);
   wanted.SampleUserLevel = 250;
@@ -154,7 +140,7 @@ TEST_F(StatisticsScreensTest, TypedAndTickedSettingsAreSavedAndNothingElse) {
   const std::string wantedBytes(reinterpret_cast<const char*>(&wanted), sizeof wanted);
   for (size_t i = 0; i < after.size(); ++i) {
     if (after[i] != wantedBytes[i]) {
-      EXPECT_TRUE(IsSaveStamp(i)) << "byte " << i << " is " << int(static_cast<uint8_t>(after[i])) << ", expected "
+      EXPECT_TRUE(e2e::IsSaveStamp(i)) << "byte " << i << " is " << int(static_cast<uint8_t>(after[i])) << ", expected "
                                   << int(static_cast<uint8_t>(wantedBytes[i]));
     }
   }

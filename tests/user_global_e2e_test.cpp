@@ -22,13 +22,6 @@ std::string UsersPath(const e2e::SampleBbs& bbs, const char* file = "users.bbs")
   return bbs.Path(std::string("RA/MSGBASE/") + file);
 }
 
-int BarColour(const e2e::SampleBbs& bbs) {
-  std::string bytes = e2e::ReadFile(bbs.Path("TAVIK/tavik!ra.cf1"));
-  SetupConfig config{};
-  std::memcpy(&config, bytes.data(), std::min(bytes.size(), sizeof config));
-  return static_cast<uint8_t>(config.BarColours[2].chars[0]);
-}
-
 class UserGlobalTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -40,7 +33,7 @@ class UserGlobalTest : public ::testing::Test {
       c.GlobalSelectFlags = c.GlobalNewFlags = FlagCondition{};
       c.GlobalAttributeChange = AttributeChange{};
     });
-    bar = BarColour(bbs);
+    bar = e2e::MenuBarColour(bbs);
   }
 
   // The box whose title is on `titleRow` opened from the main menu entry
