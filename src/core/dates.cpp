@@ -75,11 +75,15 @@ int AgeInYears(const DateRec& date) {
   return diff < 0 ? diff + 100 : diff;
 }
 
+void PutIntoPastCentury(DateRec& date, const DateRec& today) {
+  date.year = static_cast<int16_t>(today.year - today.year % 100 + date.year % 100);
+  if (IsAfter(date, today)) date.year = static_cast<int16_t>(date.year - 100);
+}
+
 uint16_t DaysSince(DateRec& date) {
   if (!IsValidDate(date)) return 0;
   DateRec today = Today();
-  date.year = static_cast<int16_t>(today.year - today.year % 100 + date.year % 100);
-  if (IsAfter(date, today)) date.year = static_cast<int16_t>(date.year - 100);
+  PutIntoPastCentury(date, today);
   return static_cast<uint16_t>(DayNumber(today) - DayNumber(date));
 }
 

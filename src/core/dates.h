@@ -24,6 +24,9 @@ int32_t DayNumber(const DateRec& date);
 DateRec DateFromDayNumber(int32_t n);
 bool IsValidDate(const DateRec& date);
 int AgeInYears(const DateRec& date);
+// A two-digit year into today's century, or the one before when the date
+// would lie after today.
+void PutIntoPastCentury(DateRec& date, const DateRec& today);
 uint16_t DaysSince(DateRec& date);  // puts the year into its century
 int32_t UnixTime(const DateTimeRec& dateTime);
 int32_t UnixNow();

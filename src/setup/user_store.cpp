@@ -130,14 +130,14 @@ std::string CenturyOfDate(std::string_view text, UserDate date) {
   if (!IsValidDateText(text)) return {};
   DateRec day = TextToDate(text);
   DateRec today = Today();
-  day.year = static_cast<int16_t>(today.year - today.year % 100 + day.year % 100);
-  if (date == kSubDate) {
-    // A subscription runs out within fifty years either way.
-    if (day.year > today.year + 50) day.year = static_cast<int16_t>(day.year - 100);
-    if (day.year < today.year - 50) day.year = static_cast<int16_t>(day.year + 100);
-  } else if (DayNumber(day) > DayNumber(today)) {
-    day.year = static_cast<int16_t>(day.year - 100);
+  if (date != kSubDate) {
+    PutIntoPastCentury(day, today);
+    return TwoDigitCentury(day.year);
   }
+  // A subscription runs out within fifty years either way.
+  day.year = static_cast<int16_t>(today.year - today.year % 100 + day.year % 100);
+  if (day.year > today.year + 50) day.year = static_cast<int16_t>(day.year - 100);
+  if (day.year < today.year - 50) day.year = static_cast<int16_t>(day.year + 100);
   return TwoDigitCentury(day.year);
 }
 
