@@ -191,7 +191,18 @@ bool OpensWithoutAKey(int kind) {
          (IsFieldKind(kind) && kind != kColourLineField && kind != kColourField);
 }
 
-enum class StepEnd { kNone, kEnter, kSpace, kCtrlEnter, kEsc };
+// The entry a header's selection step starts on: the remembered one, moved
+// by the step direction unless the menu is a question, round the ends.
+int EntryToSelect(int header) {
+  const MenuItem& head = Item(header);
+  int n = header + head.style;
+  if (head.width == 0) n += MenuStepDirection;
+  if (n <= header) return header + head.size;
+  if (n > header + head.size) return header + 1;
+  return n;
+}
+
+enum class StepEnd { kNone, kEnter, kSpace, kCtrlEnter, kEsc, kAltX };
 
 // Handles one key of the selection step; says how the step ends, if it does.
 StepEnd HandleSelectionKey(const KeyEvent& key, int header) {
@@ -220,9 +231,7 @@ StepEnd HandleSelectionKey(const KeyEvent& key, int header) {
       Engine.lineOperation = key.scan;
       Engine.action = kActionLineOperation;
       return StepEnd::kEnter;
-    case kScanAltX:
-      Engine.altX = true;
-      return StepEnd::kEnter;
+    case kScanAltX: return StepEnd::kAltX;
     default: break;
   }
   return StepEnd::kNone;
@@ -231,7 +240,6 @@ StepEnd HandleSelectionKey(const KeyEvent& key, int header) {
 void SelectionStep() {
   Engine.lineOperation = 0;
   Engine.action = kActionEnter;
-  Engine.altX = false;
   if (Engine.header == 0) {
     Engine.buffer = Item(Engine.current);
     if (Engine.buffer.kind != kHeader) {
@@ -243,17 +251,13 @@ void SelectionStep() {
   }
   const int h = Engine.header;
   MenuItem& head = Item(h);
-  const int first = h + 1, last = h + head.size;
   if (head.size == 0) {
     // A header without entries: nothing to select, only its escape.
     Engine.buffer = EscapeStep(h);
     Engine.current = h;
     return;
   }
-  Engine.current = h + head.style;
-  if (head.width == 0) Engine.current += MenuStepDirection;
-  if (Engine.current <= h) Engine.current = last;
-  else if (Engine.current > last) Engine.current = first;
+  Engine.current = EntryToSelect(h);
 
   if (Item(Engine.current).kind >= kUserList && Item(Engine.current).kind <= 69) {
     // The lists run their own keys and leave the next step in the buffer.
@@ -306,9 +310,11 @@ void SelectionStep() {
       Engine.current = h;
       Engine.buffer = EscapeStep(h);
       break;
-    default:
-      if (Engine.altX) Engine.buffer = MenuItem{kOpenMenu, 28, 0, 0, 0, 0, 0, 0, 0};
+    case StepEnd::kAltX:
+      // Enter on a step in the item's place: the exit dialog, from any menu.
+      Engine.buffer = MenuItem{kOpenMenu, 28, 0, 0, 0, 0, 0, 0, 0};
       break;
+    default: break;
   }
 }
 
@@ -349,10 +355,7 @@ bool MenuEngineWaitsForKey() {
   if (h == 0) return false;
   const MenuItem& head = Item(h);
   if (head.size == 0) return false;
-  int n = h + head.style;
-  if (head.width == 0) n += MenuStepDirection;
-  if (n <= h) n = h + head.size;
-  else if (n > h + head.size) n = h + 1;
+  int n = EntryToSelect(h);
   if (Item(n).kind >= kUserList && Item(n).kind <= 69) return false;
   bool stepped = MenuStepDirection != 0 && head.width != 1;
   return !(stepped && OpensWithoutAKey(Item(n).kind));

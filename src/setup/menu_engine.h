@@ -24,7 +24,6 @@ struct MenuEngine {
   int redrawBase = 1;
   uint8_t action = kActionEnter;
   uint8_t lineOperation = 0;    // scan code of Del, Ins or Ctrl+Ins
-  bool altX = false;            // the selection step ended by Alt+X
   // The step direction is MenuStepDirection (ui/screen.h), which the field
   // editor sets too.
   bool quit = false;
