@@ -45,7 +45,6 @@ uint32_t ConfigChecksum() { return Crc32Block(&Config, sizeof Config); }
 uint32_t UserChecksum() { return Crc32Block(&CurrentUser, sizeof CurrentUser); }
 uint32_t LayoutChecksum() { return Crc32Block(LayoutBuffer, sizeof LayoutBuffer); }
 
-void NotInThisBuild() { SayNotInThisBuild(); }
 
 void Back(int levels) {
   Engine.depth -= levels;
@@ -69,12 +68,15 @@ void IfChanged(const MenuItem& item) {
   }
 }
 
-// The escape step of a header: the header itself with its escape kind.
-MenuItem EscapeStep(int header) {
+}  // namespace
+
+MenuItem EscapeStepOf(int header) {
   MenuItem step = Item(header);
   step.kind = step.text;
   return step;
 }
+
+namespace {
 
 // The step of an item with action Enter.
 void Perform(const MenuItem& item) {
@@ -89,7 +91,7 @@ void Perform(const MenuItem& item) {
       Engine.header = 0;
       break;
     case kIfChanged: IfChanged(item); break;
-    case kColourLineField: case kColourField: NotInThisBuild(); break;
+    case kColourLineField: case kColourField: SayNotInThisBuild(); break;
     case kCheckBox: case kTriStateBox: case kChoiceButton: case kDateFormatField: case kSexField:
       ToggleField(item, Engine.header);
       break;
@@ -99,7 +101,7 @@ void Perform(const MenuItem& item) {
       break;
     case kGlobalChange: RunGlobalChange(); break;
     case kBuildUserIndex: BuildUserIndexStep(); break;
-    case kEditLayout: case kLoadBin: case kNotInThisBuild: NotInThisBuild(); break;
+    case kEditLayout: case kLoadBin: case kNotInThisBuild: SayNotInThisBuild(); break;
     case kReadSystem: RereadRemoteAccessSystem(); break;
     case kAutoConfig:
       Engine.userIndexValid = false;
@@ -141,10 +143,10 @@ void Execute(const MenuItem& item, uint8_t action) {
       if (IsToggleKind(item.kind)) ToggleField(item, Engine.header);
       break;
     case kActionLineOperation:
-      if (item.kind == kColourLineField) NotInThisBuild();
+      if (item.kind == kColourLineField) SayNotInThisBuild();
       break;
     case kActionCopy:
-      if (item.kind == kEditLayout) NotInThisBuild();
+      if (item.kind == kEditLayout) SayNotInThisBuild();
       break;
     default: break;
   }
@@ -253,7 +255,7 @@ void SelectionStep() {
   MenuItem& head = Item(h);
   if (head.size == 0) {
     // A header without entries: nothing to select, only its escape.
-    Engine.buffer = EscapeStep(h);
+    Engine.buffer = EscapeStepOf(h);
     Engine.current = h;
     return;
   }
@@ -271,7 +273,7 @@ void SelectionStep() {
       return;
     }
     MenuStepDirection = 0;
-    Engine.buffer = EscapeStep(h);
+    Engine.buffer = EscapeStepOf(h);
     Engine.current = h;
     return;
   }
@@ -308,7 +310,7 @@ void SelectionStep() {
     case StepEnd::kEsc:
       if (head.width == 1) MenuStepDirection = 0;
       Engine.current = h;
-      Engine.buffer = EscapeStep(h);
+      Engine.buffer = EscapeStepOf(h);
       break;
     case StepEnd::kAltX:
       // Enter on a step in the item's place: the exit dialog, from any menu.
@@ -365,8 +367,6 @@ void SayNotInThisBuild() {
   ShowNotice(kNotInThisBuildText);
   if (Engine.userEditorMode) Engine.closingNotice = std::string(kNotInThisBuildText);
 }
-
-MenuItem EscapeStepOf(int header) { return EscapeStep(header); }
 
 int HelpRow() { return TallScreen ? 49 : 24; }
 
