@@ -29,4 +29,10 @@ inline void Select(int header, int n) {
   Engine.items[static_cast<size_t>(header)].style = static_cast<uint8_t>(n - header);
 }
 
+// The menu waiting for a key (its header may not be taken up yet), 0 for none.
+inline int ActiveHeader() {
+  if (Engine.header) return Engine.header;
+  return Engine.items[static_cast<size_t>(Engine.current)].kind == kHeader ? Engine.current : 0;
+}
+
 }  // namespace engine_test

@@ -90,10 +90,7 @@ struct LevelListTest : ::testing::Test {
   void TypeText(std::string_view text) {
     for (char c : text) fake->keys.push_back(Char(c));
   }
-  int ActiveHeader() {
-    if (Engine.header) return Engine.header;
-    return Engine.items[static_cast<size_t>(Engine.current)].kind == kHeader ? Engine.current : 0;
-  }
+  int ActiveHeader() { return engine_test::ActiveHeader(); }
   // From the main menu into the list, which runs on `listKeys` (Esc once
   // they run out).
   void OpenList(std::initializer_list<os::KeyPress> listKeys = {}) {

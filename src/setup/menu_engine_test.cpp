@@ -39,11 +39,7 @@ struct MenuEngineTest : ::testing::Test {
   // Runs the engine on the keys; then on until it would wait for the next.
   // False when it asked to end.
   bool Type(std::initializer_list<os::KeyPress> keys) { return engine_test::Type(fake.fake, keys); }
-  // The menu waiting for a key (its header may not be taken up yet).
-  int ActiveHeader() {
-    if (Engine.header) return Engine.header;
-    return Engine.items[static_cast<size_t>(Engine.current)].kind == kHeader ? Engine.current : 0;
-  }
+  int ActiveHeader() { return engine_test::ActiveHeader(); }
   int Selected() { return ActiveHeader() + Engine.items[static_cast<size_t>(ActiveHeader())].style; }
   std::string HelpLine() { return RowText(HelpRow()); }
 };

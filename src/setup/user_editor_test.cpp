@@ -88,10 +88,7 @@ struct UserEditorTest : ::testing::Test {
   void TypeText(std::string_view text) {
     for (char c : text) fake->keys.push_back(Char(c));
   }
-  int ActiveHeader() {
-    if (Engine.header) return Engine.header;
-    return Engine.items[static_cast<size_t>(Engine.current)].kind == kHeader ? Engine.current : 0;
-  }
+  int ActiveHeader() { return engine_test::ActiveHeader(); }
   // From the main menu into the list, Enter on its first row.
   void OpenFirstUser() {
     Engine.items[4].style = 1;  // "User Editor"
