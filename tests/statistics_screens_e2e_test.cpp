@@ -99,12 +99,15 @@ TEST_F(StatisticsScreensTest, TypedAndTickedSettingsAreSavedAndNothingElse) {
   EXPECT_EQ(screen.Last().Text(39, 19, 2), "12") << screen.Last().Dump();
   Tick(57, 6, "√");
 
-  // The layout editor of a list is not there yet: the entry says so.
+  // A list's entry opens its layout; left unchanged, the screen comes back as it was.
   MoveBarTo(4, 4);
   ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& now) { return now.Row(24).starts_with("Ansi-Maske der Statistiken"); }))
       << screen.Last().Dump();
   screen.Press({"Enter"});
-  ASSERT_TRUE(screen.WaitForText("noch nicht enthalten")) << screen.Last().Dump();
+  ASSERT_TRUE(screen.WaitForText("Length :")) << screen.Last().Dump();
+  screen.Press({"Escape"});
+  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& now) { return now.Text(39, 19, 2) == "12"; }))
+      << screen.Last().Dump();
   BackToMainMenu(20, 7);
 
   Open(20, 8, "Meistgesaugte Files");

@@ -5,12 +5,26 @@
 
 #include <initializer_list>
 
+#include "core/setup_config.h"
+#include "core/state.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "ui/screen.h"
 
 namespace engine_test {
 
 inline const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kSpace{' ', 0x39};
+
+// A fresh process with the program in C:\TAVIK, its screen blank, the
+// default style, and the engine at the main menu.
+inline void StartAtMainMenu(FakeOs& fake) {
+  ResetProcessState();
+  ResetScreenState();
+  ScreenLayoutDefaults();
+  ProgramBasePath = "C:\\TAVIK\\TAVIK!RA.";
+  fake.MakeDirectories("TAVIK");
+  StartMenuEngine(0);
+}
 
 // Runs the engine on the keys, then on until it would wait for the next one.
 // False when it asked to end.

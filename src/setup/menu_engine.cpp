@@ -7,9 +7,12 @@
 #include "core/report.h"
 #include "core/setup_config.h"
 #include "core/state.h"
+#include "setup/colour_line_editor.h"
 #include "setup/field_bindings.h"
 #include "setup/field_kinds.h"
 #include "setup/global_change.h"
+#include "setup/layout_lines.h"
+#include "setup/layout_store.h"
 #include "setup/level_list.h"
 #include "setup/user_list.h"
 #include "setup/user_sorter.h"
@@ -26,14 +29,12 @@ constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight
 constexpr int kStackSize = sizeof Engine.stack / sizeof Engine.stack[0];
 constexpr int kRows = 50;  // rows the bar's row search counts through
 
-const auto kNotInThisBuildText = "Dieser Teil des Setups ist in dieser Version noch nicht enthalten"_cp;
-
 int ItemCount() { return static_cast<int>(Engine.items.size()) - 1; }
 
 MenuItem& Item(int n) {
   static MenuItem none{};
   if (n < 1 || n > ItemCount()) {
-    none = MenuItem{kReserved, 0, 0, 0, 0, 0, 0, 0, 0};
+    none = MenuItem{kNoStep, 0, 0, 0, 0, 0, 0, 0, 0};
     return none;
   }
   return Engine.items[static_cast<size_t>(n)];
@@ -78,6 +79,17 @@ MenuItem EscapeStepOf(int header) {
 
 namespace {
 
+// A layout entry: its slot into the layout buffer (or, to copy, the buffer
+// as it is into its slot), then its editor on the screen the entry clears.
+void OpenLayoutEditor(const MenuItem& item, bool copy) {
+  if (copy ? !LayoutFileIsWritable() : !LoadLayoutSlot(item.arg)) return;
+  Engine.layoutSlot = item.arg;
+  // A copy counts as changed, so that leaving its editor offers to store it.
+  Engine.layoutCrc = copy ? ~LayoutChecksum() : LayoutChecksum();
+  if (item.style & 0x80) ClearScreen(static_cast<uint8_t>(item.style & 0x7F));
+  OpenMenu(item.param, false);
+}
+
 // The step of an item with action Enter.
 void Perform(const MenuItem& item) {
   switch (item.kind) {
@@ -91,7 +103,7 @@ void Perform(const MenuItem& item) {
       Engine.header = 0;
       break;
     case kIfChanged: IfChanged(item); break;
-    case kColourLineField: case kColourField: SayNotInThisBuild(); break;
+    case kColourLineField: case kColourField: EditColourLine(item); break;
     case kCheckBox: case kTriStateBox: case kChoiceButton: case kDateFormatField: case kSexField:
       ToggleField(item, Engine.header);
       break;
@@ -101,7 +113,8 @@ void Perform(const MenuItem& item) {
       break;
     case kGlobalChange: RunGlobalChange(); break;
     case kBuildUserIndex: BuildUserIndexStep(); break;
-    case kEditLayout: case kLoadBin: case kNotInThisBuild: SayNotInThisBuild(); break;
+    case kEditLayout: OpenLayoutEditor(item, false); break;
+    case kLoadBin: LoadBin(item); break;
     case kReadSystem: RereadRemoteAccessSystem(); break;
     case kAutoConfig:
       Engine.userIndexValid = false;
@@ -121,6 +134,9 @@ void Perform(const MenuItem& item) {
       Engine.userIndexValid = false;
       break;
     case kStoreLayout:
+      // A layout that could not be written keeps its question on the screen.
+      if (!StoreLayoutSlot(Engine.layoutSlot)) break;
+      Engine.layoutCrc = LayoutChecksum();
       Engine.current += 1;
       Engine.header = 0;
       break;
@@ -134,19 +150,18 @@ void Perform(const MenuItem& item) {
 }
 
 void Execute(const MenuItem& item, uint8_t action) {
-  // A layout entry clears the screen for its editor, which is not in this
-  // build: its notice must not leave a blank screen behind.
-  if (item.kind <= kGotoMenu && (item.style & 0x80)) ClearScreen(static_cast<uint8_t>(item.style - 128));
+  // A layout entry clears the screen itself, once its layout is loaded.
+  if (action == kActionEnter && item.kind <= kGotoMenu && (item.style & 0x80)) ClearScreen(static_cast<uint8_t>(item.style - 128));
   switch (action) {
     case kActionEnter: Perform(item); break;
     case kActionSpace:
       if (IsToggleKind(item.kind)) ToggleField(item, Engine.header);
       break;
     case kActionLineOperation:
-      if (item.kind == kColourLineField) SayNotInThisBuild();
+      if (item.kind == kColourLineField) RunLineOperation(item, Engine.lineOperation);
       break;
     case kActionCopy:
-      if (item.kind == kEditLayout) SayNotInThisBuild();
+      if (item.kind == kEditLayout) OpenLayoutEditor(item, true);
       break;
     default: break;
   }
@@ -189,8 +204,7 @@ int NextInRow(int header, int from, int step) {
 // configuration, leaving) only gets the bar: passing over it must not change
 // a setting.
 bool OpensWithoutAKey(int kind) {
-  return kind == kOpenMenu || kind == kGotoMenu || kind == kEditLayout || kind == kNotInThisBuild ||
-         (IsFieldKind(kind) && kind != kColourLineField && kind != kColourField);
+  return kind == kOpenMenu || kind == kGotoMenu || kind == kEditLayout || IsFieldKind(kind);
 }
 
 // The entry a header's selection step starts on: the remembered one, moved
@@ -363,11 +377,6 @@ bool MenuEngineWaitsForKey() {
   return !(stepped && OpensWithoutAKey(Item(n).kind));
 }
 
-void SayNotInThisBuild() {
-  ShowNotice(kNotInThisBuildText);
-  if (Engine.userEditorMode) Engine.closingNotice = std::string(kNotInThisBuildText);
-}
-
 int HelpRow() { return TallScreen ? 49 : 24; }
 
 int TallShiftOf(int header) { return TallScreen ? Item(header - 1).size : 0; }
@@ -379,6 +388,7 @@ void StartMenuEngine(int startMode) {
   Engine.items.assign(table.begin(), table.end());
   std::memset(LayoutBuffer, 0, sizeof LayoutBuffer);
   std::memset(Engine.lineClipboard, 0, sizeof Engine.lineClipboard);
+  Engine.drawing = DrawingState{};
   std::memset(Engine.stack, 0, sizeof Engine.stack);
   for (int i = 1; i <= 4; ++i) Engine.stack[i] = i;
   Engine.depth = 4;
@@ -390,7 +400,6 @@ void StartMenuEngine(int startMode) {
   Engine.quit = false;
   Engine.userIndexValid = false;
   Engine.notice.clear();
-  Engine.closingNotice.clear();
   Engine.editedUser = -1;
   Engine.layoutSlot = 0;
   Engine.configCrc = ConfigChecksum();
@@ -407,7 +416,9 @@ bool RunMenuTurn() {
   if (step.kind == kBack) {
     if (step.arg == 1 && step.param > 1) Engine.redrawBase = 1;
     RedrawStack();
-    if (step.arg == 1) Engine.redrawBase = 1;
+    // A redraw base that was left (Esc out of a question) counts no more:
+    // the next step back repaints from the bottom.
+    if (step.arg == 1 || Engine.redrawBase > Engine.depth) Engine.redrawBase = 1;
   }
   if (IsFieldKind(step.kind) || step.kind == kDefaultStyle || step.kind == kLoadBin) {
     if (Engine.header != 0) {
@@ -424,8 +435,4 @@ void RunSetup(int startMode) {
   while (RunMenuTurn()) {
   }
   ClearScreen(0x07);
-  if (!Engine.closingNotice.empty()) {
-    LeaveFullScreen();
-    WriteLine("  " + Engine.closingNotice);
-  }
 }

@@ -14,6 +14,15 @@
 // Actions a selected item is executed with.
 enum MenuAction : uint8_t { kActionEnter = 0, kActionSpace = 1, kActionLineOperation = 2, kActionCopy = 3 };
 
+// The coloured-line editor's state, shared by all its fields for the whole run.
+struct DrawingState {
+  int characterSet = 0;  // 0 to 4
+  int foreground = 15;   // -1: keep what is there
+  int background = 0;    // -1: keep what is there
+  int cursor = 1;        // 1-based
+  bool insert = false;
+};
+
 struct MenuEngine {
   std::vector<MenuItem> items;  // the table; headers remember their selection here
   int current = 1;              // next item to look at
@@ -34,14 +43,12 @@ struct MenuEngine {
   uint32_t layoutCrc = 0;
   int layoutSlot = 0;
   uint8_t lineClipboard[160] = {};
+  DrawingState drawing;
   int32_t editedUser = -1;
   UserRecord loadedUser{};      // the edited user as it was read (a new one: as prepared)
   // A line for the help row that the next selection step shows instead of
   // the item's help (cleared once shown).
   std::string notice;
-  // Shown once more after the full screen is gone, when the program ends
-  // from a screen that is not in this build.
-  std::string closingNotice;
 };
 
 extern MenuEngine Engine;
@@ -63,7 +70,5 @@ void GotoMenu(int menu);
 int HelpRow();                // 24, or 49 on a tall screen
 int TallShiftOf(int header);  // rows the header's menu moves down on a tall screen
 void ShowNotice(std::string_view cp437Text);
-// The notice of an entry whose screen is not in this build.
-void SayNotInThisBuild();
 // Esc of a menu: its header with the header's escape kind.
 MenuItem EscapeStepOf(int header);

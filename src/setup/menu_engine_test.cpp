@@ -165,14 +165,18 @@ TEST_F(MenuEngineTest, AltXOpensTheExitFlowAndEscGoesBack) {
   EXPECT_EQ(RowText(7, 20, 10).find("Save"), std::string::npos) << "the dialog is gone";
 }
 
-TEST_F(MenuEngineTest, EntriesOfLaterScreensSayItInTheHelpLine) {
+// "Setup" under "Userbase" opens its screen on a cleared screen, and the main
+// menu is painted again when it is left.
+TEST_F(MenuEngineTest, ScreenOnAClearedScreenRepaintsTheMenusUnderItWhenLeft) {
   Start();
-  Engine.items[4].style = 8 - 4;  // Setup of the user editor's layout
-  ASSERT_TRUE(Type({kEnter, kSpace}));
-  EXPECT_EQ(Engine.depth, 4);
-  EXPECT_NE(HelpLine().find("noch nicht enthalten"), std::string::npos) << HelpLine();
-  ASSERT_TRUE(Type({kUp, kSpace}));
-  EXPECT_NE(HelpLine().find("Sort and pack"), std::string::npos) << "the notice is shown once";
+  Engine.items[4].style = 8 - 4;
+  ASSERT_TRUE(Type({kEnter}));
+  EXPECT_EQ(ActiveHeader(), AnchorOf(6) + 3);
+  EXPECT_EQ(RowText(6).find("User Editor"), std::string::npos) << "the main menu is cleared away";
+  EXPECT_NE(RowText(0).find("Color"), std::string::npos) << RowText(0);
+  ASSERT_TRUE(Type({kEsc}));
+  EXPECT_EQ(ActiveHeader(), 4);
+  EXPECT_NE(RowText(6).find("User Editor"), std::string::npos);
 }
 
 // Without users.bbs the list cannot open: in user-editor mode that ends the

@@ -65,11 +65,8 @@ enum ItemKind : uint8_t {
   kStoreLayout = 74,
   kQuitIfUserMode = 75,
   kLoadBin = 76,
-  // Ours, in the range of kinds that otherwise do nothing: an entry whose
-  // screen is not in this build says so in the help line.
-  kNotInThisBuild = 90,
-  // Keeps the numbers of the items after a screen that is not in this build.
-  kReserved = 91,
+  // Ours, among the kinds that do nothing: what lies outside the table reads as it.
+  kNoStep = 91,
 };
 
 // What `IfChanged` compares with its entry checksum.
@@ -171,7 +168,6 @@ constexpr MenuItem IfChangedStep(ChangedRecord record, int menu) {
 }
 // A step that needs no operands (drawing phase or after a menu's items).
 constexpr MenuItem Step(ItemKind kind, int tallShift = 0) { return {kind, 0, 0, 0, 0, 0, 0, 0, B(tallShift)}; }
-constexpr MenuItem Reserved() { return Step(kReserved); }
 
 // Selectable entries of a menu.
 constexpr MenuItem Entry(ItemKind kind, Bar bar, int help, int param = 0, int arg = 0, uint8_t style = 0) {
@@ -180,7 +176,6 @@ constexpr MenuItem Entry(ItemKind kind, Bar bar, int help, int param = 0, int ar
 constexpr MenuItem OpenMenuEntry(int menu, Bar bar, int help, uint8_t style = 0) {
   return Entry(kOpenMenu, bar, help, menu, 0, style);
 }
-constexpr MenuItem NotInThisBuildEntry(Bar bar, int help) { return Entry(kNotInThisBuild, bar, help); }
 constexpr MenuItem CheckBox(Bar bar, Binding binding, int bit, int help) {
   return {kCheckBox, binding, B(help), B(bar.x), B(bar.y), B(bar.width), B(bit), 0, 0};
 }

@@ -5,16 +5,12 @@
 // shift of a box moves its menu down on a 50-row screen. Help numbers count
 // from the header's help base; the texts are in ui/screen_texts.cpp.
 //
-// Screens that are not in this build keep their places with reserved items,
-// so the items the engine steps to by number keep their numbers.
+// The engine steps to some items by number (the change checks after a
+// menu, the exit flow): the blocks keep them on their numbers.
 #include <vector>
 
 #include "setup/menu_items.h"
 #include "setup/menu_table_parts.h"
-
-void Reserve(std::vector<MenuItem>& t, int count) {
-  for (int i = 0; i < count; ++i) t.push_back(menu::Reserved());
-}
 
 namespace {
 
@@ -29,7 +25,7 @@ void AddBaseMenus(std::vector<MenuItem>& t) {
   t.push_back(OpenMenuEntry(3, {5, 6, 11}, 0));     // 5 User Editor
   t.push_back(OpenMenuEntry(4, {5, 7, 11}, 1));     // 6 User Global
   t.push_back(OpenMenuEntry(5, {5, 8, 11}, 2));     // 7 User Sorter
-  t.push_back(NotInThisBuildEntry({5, 10, 11}, 3));    // 8 Setup (user editor layout)
+  t.push_back(OpenMenuEntry(6, {5, 10, 11}, 3, ClearTo(0)));  // 8 Setup (user editor layout)
   t.push_back(OpenMenuEntry(8, {20, 6, 15}, 4));       // 9 Lastcallers
   t.push_back(OpenMenuEntry(9, {20, 7, 15}, 5));       // 10 User Statistics
   t.push_back(OpenMenuEntry(10, {20, 8, 15}, 6));      // 11 File Statistics
@@ -50,6 +46,8 @@ void AddBaseMenus(std::vector<MenuItem>& t) {
   t.push_back(BackStep(1));                   // 24
 }
 
+constexpr int kLastcallersSlot = 42;
+
 void AddLastcallers(std::vector<MenuItem>& t) {
   t.push_back(Box(8, 8, 6, 4, 65, 18));
   t.push_back(Header(kBack, 1, 78, 21));
@@ -57,8 +55,7 @@ void AddLastcallers(std::vector<MenuItem>& t) {
   t.push_back(CheckBox({8, 9, 12}, kBindOptionBits, 5, 1));
   t.push_back(CheckBox({8, 10, 12}, kBindOptionBits, 6, 2));
   t.push_back(CheckBox({8, 11, 12}, kBindOptionBits, 7, 3));
-  // The layout editor of the list is not in this build.
-  t.push_back(NotInThisBuildEntry({8, 13, 12}, 4));
+  t.push_back(Entry(kEditLayout, {8, 13, 12}, 4, 30, kLastcallersSlot, ClearTo(0x0F)));
   t.push_back(TextLike(kTextField, {8, 15, 7}, kBindLocalConnect, 0, 8, 5));
   for (int group = 0; group < 3; ++group)
     t.push_back(NumberField(kWordField, {8, 17 + group, 10}, kBindGroupLevels, group,
@@ -130,7 +127,7 @@ std::vector<MenuItem> BuildTable() {
   t.push_back(MenuItem{});  // there is no item 0
   AddBaseMenus(t);          // 1..24
   AddGlobalChangeMenus(t);  // 25..66 menus 4 and 5
-  Reserve(t, 9);            // 67..75 menu 6, the user editor's layout
+  AddUserEditorLayoutMenu(t);  // 67..75 menu 6
   AddLastcallers(t);        // 76..98
   AddStatisticsMenus(t);    // 99..165 menus 9, 10 and 11
   AddLevelManagerMenu(t);   // 166..169 menu 13
@@ -140,12 +137,12 @@ std::vector<MenuItem> BuildTable() {
   AddMenuStyleMenu(t);      // 203..220 menu 18
   AddUserEditorMenus(t);    // 221..296 menus 20 to 23
   AddLevelRuleMenu(t);      // 297..314 menu 24
-  Reserve(t, 20);           // 315..334 menu 25, the statistics layout editor
-  Reserve(t, 4);            // 335..338 menu 26, saving a layout
+  AddStatisticsLayoutEditor(t);  // 315..334 menu 25
+  AddLayoutSaveQuestion(t);      // 335..338 menu 26
   AddExitFlow(t);           // 339..345
-  Reserve(t, 19);           // 346..364 menu 30, the last-callers layout editor
-  Reserve(t, 3);            // 365..367 menu 31, loading a BIN file
-  Reserve(t, 6);            // 368..373 menus 40 to 42, the statistics legends
+  AddLastcallersLayoutEditor(t);  // 346..364 menu 30
+  AddBinDialog(t);                // 365..367 menu 31
+  AddLayoutLegends(t);            // 368..373 menus 40 to 42
   return t;
 }
 

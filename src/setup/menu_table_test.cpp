@@ -18,7 +18,6 @@ struct MenuTableTest : ::testing::Test {
     ScreenLayoutDefaults();
     StartMenuEngine(0);
   }
-  bool Built(int n) const { return table[static_cast<size_t>(n)].kind != kReserved; }
 };
 
 bool IsDrawing(int kind) { return kind == kBox || kind == kPicture; }

@@ -48,14 +48,7 @@ int ValueWidth(const MenuItem& item) {
 
 struct StatisticsScreensTest : ::testing::Test {
   ScopedFakeOs scoped;
-  void SetUp() override {
-    ResetProcessState();
-    ResetScreenState();
-    ScreenLayoutDefaults();
-    ProgramBasePath = "C:\\TAVIK\\TAVIK!RA.";
-    scoped->MakeDirectories("TAVIK");
-    StartMenuEngine(0);
-  }
+  void SetUp() override { engine_test::StartAtMainMenu(scoped.fake); }
   bool Type(std::initializer_list<os::KeyPress> keys) { return engine_test::Type(scoped.fake, keys); }
   // Opens a screen from its main-menu entry; a Space on an entry that does
   // not take it lets the engine take up the header and show the values.

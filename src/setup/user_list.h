@@ -18,8 +18,8 @@ void RunUserList(int header);
 // The list as a fresh process finds it: top, first row, first column (tests).
 void ForgetUserListPlace();
 // The list's layout lines: 0 and 1 the title lines, 2 the list template. A
-// configuration without a template (a new installation; the screen that
-// edits the layout is not in this build) lists with a built-in one, without
-// changing the configuration. Likewise a bar colour left empty.
+// configuration without a template (a new installation that has not drawn
+// one yet) lists with a built-in one, without changing the configuration.
+// Likewise a bar colour left empty.
 const ColouredLine<80>& UserListLine(int which);
 uint8_t UserListBar(int element);

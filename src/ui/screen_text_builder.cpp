@@ -97,6 +97,46 @@ std::string EncodeBox(const BoxContent& box) {
   return out;
 }
 
+std::string EncodePicture(int column, int row, std::vector<PictureLabel> labels) {
+  std::stable_sort(labels.begin(), labels.end(), [](const PictureLabel& a, const PictureLabel& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+  std::string out;
+  int atRow = row, atColumn = column;
+  int foreground = 0, background = 0;
+  for (const PictureLabel& label : labels) {
+    while (atRow < label.row) {
+      out += kLineEnd;
+      ++atRow;
+      atColumn = column;
+    }
+    int fg = label.attribute & 0x0F, bg = (label.attribute >> 4) & 0x07;
+    if (label.column > atColumn) AppendBlanks(out, label.column - atColumn);
+    if (bg != background) {
+      out += static_cast<char>(16 + bg);
+      background = bg;
+    }
+    if (fg != foreground) {
+      out += static_cast<char>(fg);
+      foreground = fg;
+    }
+    for (char ch : label.text) {
+      uint8_t c = static_cast<uint8_t>(ch);
+      if (c < 32) {
+        // Bytes below blank are codes: a run of one of them.
+        out += kCharRun;
+        out += '\0';
+        out += ch;
+      } else {
+        out += ch;
+      }
+    }
+    atColumn = label.column + static_cast<int>(label.text.size());
+  }
+  out += kEnd;
+  return out;
+}
+
 std::string Help(std::string_view text) {
   std::string out(1, '\x0f');
   out += text;

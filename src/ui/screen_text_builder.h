@@ -35,6 +35,16 @@ struct BoxContent {
 using TextArray = std::array<std::string, kScreenTextCount>;
 
 std::string EncodeBox(const BoxContent& box);
+
+// A picture of labels in one colour each, drawn from (column, row); the
+// cells between labels on a row are blanks.
+struct PictureLabel {
+  PictureLabel(int r, int c, std::string_view t, uint8_t a) : row(r), column(c), text(t), attribute(a) {}
+  int row, column;  // 0-based screen position
+  std::string text;
+  uint8_t attribute;  // foreground and background; no blink
+};
+std::string EncodePicture(int column, int row, std::vector<PictureLabel> labels);
 // A help line: bright white on the black bottom row.
 std::string Help(std::string_view text);
 // Help lines base, base + 1, ...
@@ -46,5 +56,6 @@ void AddGlobalChangeTexts(TextArray& texts);
 void AddStatisticsTexts(TextArray& texts);
 void AddMenuStyleTexts(TextArray& texts);
 void AddLevelTexts(TextArray& texts);
+void AddLayoutTexts(TextArray& texts);
 
 }  // namespace screen_texts

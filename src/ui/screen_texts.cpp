@@ -269,6 +269,7 @@ struct TextTable {
     AddStatisticsTexts(texts);
     AddMenuStyleTexts(texts);
     AddLevelTexts(texts);
+    AddLayoutTexts(texts);
   }
 
   void SetHelp(int base, std::initializer_list<std::string_view> lines) { screen_texts::SetHelp(texts, base, lines); }
