@@ -6,6 +6,13 @@ import re
 import sys
 
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
+# The glyphs of bytes below blank, which Python's cp437 codec leaves out.
+LOW_GLYPHS = {ch: i for i, ch in enumerate(' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼') if i}
+
+
+def pc_byte(ch):
+    return LOW_GLYPHS[ch] if ch in LOW_GLYPHS else ch.encode('cp437', 'replace')[0]
+
 rows = open(sys.argv[1], encoding='utf-8').read().split('\n')[:int(sys.argv[3])]
 out = bytearray()
 fg, bg, blink = 7, 0, 0
@@ -24,7 +31,7 @@ for line in rows:
                 elif c == 5: blink = 1
                 elif c == 25: blink = 0
         else:
-            cells.append((m.group(2).encode('cp437', 'replace')[0], fg | bg << 4 | blink << 7))
+            cells.append((pc_byte(m.group(2)), fg | bg << 4 | blink << 7))
     cells = (cells + [(32, bg << 4)] * 80)[:80]
     for ch, at in cells: out += bytes([ch, at])
 open(sys.argv[2], 'wb').write(out)

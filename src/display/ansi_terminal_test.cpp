@@ -18,21 +18,13 @@
 #include "display/display_files.h"
 #include "statistics/sample_layouts_fixture.h"
 #include "support/fake_os.h"
+#include "support/json_text.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-std::string JsonString(std::string_view utf8) {
-  std::string out = "\"";
-  for (char c : utf8) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
 
 // What the screen must show for one row: characters up to the colour
 // string's length; colours where they can be seen (a blank shows only its

@@ -153,6 +153,25 @@ TEST_F(LayoutEditorTest, ChangedLayoutIsStoredOnYesAndLeftOnNo) {
   EXPECT_EQ(Screen[4 * kScreenColumns + 4].character, 'B');  // "Beste Anrufer"
 }
 
+// Up and Down walk the lines while drawing; past the first line the walk
+// stops on "Load BIN" and waits instead of opening its dialog.
+TEST_F(LayoutEditorTest, UpAndDownWalkTheLinesAndStopOnLoadBin) {
+  const os::KeyPress kUp{0, 0x48}, kDown{0, 0x50};
+  scoped->PutFile(kLayoutFile, FileOf(1));
+  OpenUserStatisticsLayout(kFirstLayoutEntry);
+  const int depth = Engine.depth;
+  engine_test::Select(kEditor, kEditor + 1);
+  // (With no key left, the fake's Esc ends the third line.)
+  ASSERT_TRUE(Type({kEnter, kDown, kDown}));
+  EXPECT_EQ(Engine.current, kEditor + 3) << "drawing the third line";
+  engine_test::Select(kEditor, kEditor + 2);
+  // An "x" the bar ignores; an open dialog would take it as a file name.
+  ASSERT_TRUE(Type({kEnter, kUp, kUp, {'x', 1}, engine_test::kSpace}));
+  EXPECT_EQ(Engine.current, kEditor + 15);
+  EXPECT_EQ(Engine.depth, depth);
+  for (const std::string& path : scoped->openedPaths) EXPECT_EQ(path.find(".bin"), std::string::npos) << path;
+}
+
 TEST_F(LayoutEditorTest, CtrlEnterCopiesTheLoadedLayoutIntoAnotherSlot) {
   scoped->PutFile(kLayoutFile, FileOf(4));
   OpenUserStatisticsLayout(kFirstLayoutEntry);

@@ -199,11 +199,13 @@ int NextInRow(int header, int from, int step) {
   return from;
 }
 
-// Items that PgUp, PgDn, Up and Down out of a field select at once: they open
-// a screen or a field. A check box or an action (reading the RemoteAccess
-// configuration, leaving) only gets the bar: passing over it must not change
-// a setting.
+// Items that PgUp and PgDn select at once: they open a screen or a field;
+// Up and Down out of a field go on only into fields (walking a form must not
+// pop up its password question or BIN dialog). A check box or an action
+// (reading the RemoteAccess configuration, leaving) only gets the bar:
+// passing over it must not change a setting.
 bool OpensWithoutAKey(int kind) {
+  if (Engine.walkingFields) return IsFieldKind(kind);
   return kind == kOpenMenu || kind == kGotoMenu || kind == kEditLayout || IsFieldKind(kind);
 }
 
@@ -301,7 +303,9 @@ void SelectionStep() {
     KeyEvent key;
     bool stepped = MenuStepDirection != 0 && head.width != 1;
     if (stepped) MenuStepDirection = 0;
-    if (stepped && OpensWithoutAKey(Engine.buffer.kind)) {
+    bool opens = stepped && OpensWithoutAKey(Engine.buffer.kind);
+    Engine.walkingFields = false;
+    if (opens) {
       key = KeyEvent{kEnter, 1, 0};
     } else {
       int row = Engine.buffer.y < kScreenMaxRows ? Engine.buffer.y : kScreenMaxRows - 1;
@@ -398,6 +402,7 @@ void StartMenuEngine(int startMode) {
   MenuStepDirection = startMode;
   Engine.userEditorMode = startMode == 14;
   Engine.quit = false;
+  Engine.walkingFields = false;
   Engine.userIndexValid = false;
   Engine.notice.clear();
   Engine.editedUser = -1;
@@ -420,6 +425,7 @@ bool RunMenuTurn() {
     // the next step back repaints from the bottom.
     if (step.arg == 1 || Engine.redrawBase > Engine.depth) Engine.redrawBase = 1;
   }
+  Engine.walkingFields = IsFieldKind(step.kind) && MenuStepDirection != 0;
   if (IsFieldKind(step.kind) || step.kind == kDefaultStyle || step.kind == kLoadBin) {
     if (Engine.header != 0) {
       Execute(Item(Engine.stack[Engine.depth]), kActionEnter);

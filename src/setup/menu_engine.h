@@ -35,6 +35,9 @@ struct MenuEngine {
   uint8_t lineOperation = 0;    // scan code of Del, Ins or Ctrl+Ins
   // The step direction is MenuStepDirection (ui/screen.h), which the field
   // editor sets too.
+  // The step direction came from Up or Down in a field: only fields are
+  // entered without a key (a screen or question waits for one).
+  bool walkingFields = false;
   bool quit = false;
   bool userEditorMode = false;
   bool userIndexValid = false;
