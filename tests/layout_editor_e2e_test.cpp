@@ -401,6 +401,26 @@ TEST_F(LayoutEditorTest, BinFileLoadedAsLayoutFillsItsLinesAndIsSaved) {
     EXPECT_EQ(loaded.Row(r), unloaded.Row(r)) << "row " << r;
     EXPECT_EQ(loaded.AttributeDump(r), unloaded.AttributeDump(r)) << "row " << r;
   }
+
+  // The editor's screen drawn the same way from tmux's own capture, as the
+  // README pictures are made.
+  const std::string captured = screen.CaptureText();
+  ASSERT_TRUE(screen.Last() == loaded) << "the screen changed after it was loaded:\n" << screen.Last().Dump();
+  e2e::WriteFile(pictures.path + "/screen.txt", captured);
+  const fs::path source = e2e::SourceDir();
+  e2e::RunResult redrawn = e2e::RunCommand(
+      pictures.path, "python3 " + e2e::Quote((source / "scripts" / "screen-to-bin.py").string()) +
+                         " screen.txt screen.bin 3 && ansilove -q -t bin -c 80 -o screen.png screen.bin");
+  ASSERT_EQ(redrawn.exitCode, 0) << redrawn.output;
+  // Character 0 is drawn blank, as the editor shows it. The blink bit does
+  // not change the picture: it is checked with the attributes above.
+  const fs::path renderDir = source / "tests" / "render";
+  ASSERT_EQ(e2e::RunCommand(renderDir.string(), "sh ensure-deps").exitCode, 0) << "npm ci in " << renderDir;
+  // Cells 0..78 of the file are columns 1..79 of the editor.
+  const std::string compareCells = e2e::Quote((renderDir / "compare-cells.mjs").string());
+  e2e::RunResult compared =
+      e2e::RunCommand(pictures.path, "node " + compareCells + " box.png screen.png 79 3 0 0 1 0");
+  EXPECT_EQ(compared.exitCode, 0) << compared.output;
   LeaveChangedEditor(true, "Telerechnung-Sparer");
   Quit();
 

@@ -306,8 +306,14 @@ bool Screen::Resize(int columns, int rows) {
 }
 
 Grid Screen::Capture() {
-  last_ = ParseCapture(Tmux("capture-pane -p -e -N -t main"), columns_, rows_);
+  CaptureText();
   return last_;
+}
+
+std::string Screen::CaptureText() {
+  std::string text = Tmux("capture-pane -p -e -N -t main");
+  last_ = ParseCapture(text, columns_, rows_);
+  return text;
 }
 
 PaneState Screen::State() {

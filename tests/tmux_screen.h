@@ -102,6 +102,9 @@ class Screen {
   bool Resize(int columns, int rows);
 
   Grid Capture();
+  // The capture as tmux gives it (text with its colour sequences), for tools
+  // that draw it; Last() is its grid.
+  std::string CaptureText();
   const Grid& Last() const { return last_; }  // the latest capture
   PaneState State();
   // The program's process id (the child of the pane's shell), 0 when it has none.
