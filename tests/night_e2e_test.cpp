@@ -134,7 +134,7 @@ std::string Milliseconds(Clock::duration d) {
 // Each stop is followed by an ordinary event, as the next night brings it.
 // The kill times are spread evenly over the run time of a whole event,
 // measured first; a kind of signal that has not hit the rewrite by then gets
-// a few more rounds between the last time before it and the first after.
+// more rounds between the last time before it and the first after.
 TEST_F(NightEvent, AStopAtAnyInstantLosesNoUser) {
   Clock::duration span{};
   for (int n = 0; n < 2; ++n) {
@@ -197,8 +197,10 @@ TEST_F(NightEvent, AStopAtAnyInstantLosesNoUser) {
       auto delay = std::chrono::duration_cast<Clock::duration>(span * ((n + within(random)) / rounds));
       note(stopAt(signalOf(n), delay), delay);
     }
-    for (int n = 0; n < 6 && landed[kind][kWritingUsers] + landed[kind][kSideFiles] + landed[kind][kIndex] == 0; ++n) {
-      auto delay = before + (std::max(after, before + span / 5) - before) * (n + 1) / 7;
+    // On a loaded machine the rewrite is a small, moving target: up to 16
+    // more rounds, each between the latest times that missed it.
+    for (int n = 0; n < 16 && landed[kind][kWritingUsers] + landed[kind][kSideFiles] + landed[kind][kIndex] == 0; ++n) {
+      auto delay = before + (std::max(after, before + span / 5) - before) * (n % 8 + 1) / 9;
       note(stopAt(signalOf(n), delay), delay);
     }
   }
