@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kClassWithFunctionKeys = 5;
-constexpr uint8_t kAccepted = 1 << 3, kInsert = 1 << 6, kDeleted = 1 << 7;
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kBlink = 0x80;
 
@@ -53,11 +51,6 @@ struct Line {
   int size = 0;
   uint8_t fill = 0;  // what positions without a stored colour show
 };
-
-int ValueColumn(const MenuItem& item) {
-  bool rightOfBar = item.kind == kColourField || (item.style & 0x80);
-  return rightOfBar ? item.x + item.width + 1 : item.x;
-}
 
 std::string ColourBlocks(int size) { return std::string(static_cast<size_t>(size), static_cast<char>(0xFE)); }
 
@@ -229,7 +222,7 @@ void EditColourLine(const MenuItem& item) {
   if (size < 1 || item.y >= kScreenMaxRows) return;
   DrawingState& d = Engine.drawing;
   Line line = LoadLine(item, size);
-  uint8_t flags = static_cast<uint8_t>(kClassWithFunctionKeys | (d.insert ? kInsert : 0));
+  uint8_t flags = static_cast<uint8_t>(kClassWithFunctionKeys | (d.insert ? kFlagInsert : 0));
   KeyEvent key;
   do {
     if (item.kind == kColourField) line.chars = ColourBlocks(size);
@@ -238,15 +231,15 @@ void EditColourLine(const MenuItem& item) {
     ShowColours(line, column, item.y);
     int position = WritePosition(d.cursor, static_cast<int>(line.chars.size()), size);
     EditStep(line.chars, size, column, item.y, d.cursor, key, flags);
-    if (flags & kDeleted) DeleteColour(line, d.cursor);
+    if (flags & kFlagDeleted) DeleteColour(line, d.cursor);
     int number = SetNumberOf(key);
-    if ((flags & kAccepted) && number && static_cast<size_t>(position) <= line.chars.size())
+    if ((flags & kFlagAccepted) && number && static_cast<size_t>(position) <= line.chars.size())
       line.chars[static_cast<size_t>(position - 1)] = static_cast<char>(SetCharacter(d.characterSet, number));
     if (key.character == 0) RunExtendedKey(key.scan, line, d);
-    if (flags & kAccepted) ColourTyped(line, position, flags & kInsert, d);
+    if (flags & kFlagAccepted) ColourTyped(line, position, flags & kFlagInsert, d);
   } while (key.character != kEnter && key.character != kEsc);
   SetCursorShape(0);
   HideLegend();
-  d.insert = (flags & kInsert) != 0;
+  d.insert = (flags & kFlagInsert) != 0;
   if (key.character == kEnter) StoreLine(item, line);
 }

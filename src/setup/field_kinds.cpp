@@ -12,9 +12,6 @@
 
 namespace {
 
-// Field-editor flags.
-constexpr uint8_t kClassAny = 0, kClassAboveBlank = 1, kClassDigits = 2, kClassFlags = 3, kClassConditions = 4;
-constexpr uint8_t kReplaceFirst = 1 << 4, kInsert = 1 << 6, kDeleted = 1 << 7, kAccepted = 1 << 3;
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kScanLeft = 0x4B;
 constexpr uint8_t kPasswordMask = '*';
@@ -136,14 +133,6 @@ char TriStateMark(const MenuItem& item) {
   return low && high ? 'X' : low ? 'O' : '-';
 }
 
-int ValueColumn(const MenuItem& item) {
-  switch (item.kind) {
-    case kCheckBox: case kTriStateBox: case kChoiceButton: return item.x;
-    case kColourLineField: return DashForZero(item) ? item.x + item.width + 1 : item.x;
-    default: return item.x + item.width + 1;
-  }
-}
-
 int DisplayWidth(const MenuItem& item) {
   switch (item.kind) {
     case kByteField: case kWordField: case kLongField: return Digits(item);
@@ -173,6 +162,14 @@ std::string SexName(uint8_t value) {
 }
 
 }  // namespace
+
+int ValueColumn(const MenuItem& item) {
+  switch (item.kind) {
+    case kCheckBox: case kTriStateBox: case kChoiceButton: return item.x;
+    case kColourLineField: return DashForZero(item) ? item.x + item.width + 1 : item.x;
+    default: return item.x + item.width + 1;
+  }
+}
 
 bool FieldFits(const MenuItem& item) {
   BindingTarget target = TargetOf(item.param);
@@ -235,7 +232,7 @@ namespace {
 // typed over, inserted or deleted. `before`: the text and cursor before the key.
 void KeepSeparators(std::string& text, int& cursor, uint8_t flags, const KeyEvent& key, char separator,
                     const std::string& before, int cursorBefore, int maxLength) {
-  if (flags & kDeleted) {
+  if (flags & kFlagDeleted) {
     auto insertAt = [&](size_t at, char c) { text.insert(at < text.size() ? at : text.size(), 1, c); };
     if (cursor <= 2)
       insertAt(1, ' ');
@@ -245,7 +242,7 @@ void KeepSeparators(std::string& text, int& cursor, uint8_t flags, const KeyEven
       text += ' ';
     else
       insertAt(static_cast<size_t>(cursor - 1), separator);
-  } else if ((flags & kInsert) && (flags & kAccepted)) {
+  } else if ((flags & kFlagInsert) && (flags & kFlagAccepted)) {
     // The group takes the digit and gives up its last one; the field's end
     // must not lose a digit of the next group first.
     text = before;
@@ -293,14 +290,14 @@ struct EditSetup {
 EditSetup StartEdit(const MenuItem& item) {
   switch (item.kind) {
     case kByteField: case kWordField: case kLongField:
-      return {std::to_string(NumberAt(item)), Digits(item), 0, kClassDigits | kReplaceFirst};
+      return {std::to_string(NumberAt(item)), Digits(item), 0, kClassDigits | kFlagReplaceFirst};
     case kCharField: {
       uint8_t c = *Place(item);
       return {c ? std::string(1, static_cast<char>(c)) : std::string(), item.size, 0,
-              kClassAny | kReplaceFirst | kInsert};
+              kClassAny | kFlagReplaceFirst | kFlagInsert};
     }
-    case kTextField: return {StringAt(item), item.size, 0, kClassAny | kReplaceFirst | kInsert};
-    case kPathField: return {StringAt(item), item.size, 0, kClassAboveBlank | kReplaceFirst | kInsert};
+    case kTextField: return {StringAt(item), item.size, 0, kClassAny | kFlagReplaceFirst | kFlagInsert};
+    case kPathField: return {StringAt(item), item.size, 0, kClassAboveBlank | kFlagReplaceFirst | kFlagInsert};
     case kTimeField: {
       std::string text = StringAt(item);
       text.resize(5, ' ');
@@ -314,7 +311,7 @@ EditSetup StartEdit(const MenuItem& item) {
     }
     case kFlagsField: return {FlagText(*Place(item)), 8, 1, kClassFlags};
     case kFlagFilterField: return {ConditionText(Place(item)), 8, 1, kClassConditions};
-    case kPasswordField: return {std::string(), item.size, 1, kClassAboveBlank | kInsert};
+    case kPasswordField: return {std::string(), item.size, 1, kClassAboveBlank | kFlagInsert};
     default: return {std::string(), 1, 1, kClassAny};
   }
 }

@@ -15,6 +15,10 @@ inline bool IsCycleKind(int kind) { return kind == kDateFormatField || kind == k
 // place or reaches past its binding (such an item shows and edits nothing).
 bool FieldFits(const MenuItem& item);
 
+// The column a field's value starts at: the bar's for marks and for
+// coloured lines shown on their bar, else one right of the bar.
+int ValueColumn(const MenuItem& item);
+
 // The value as text, as the field shows it (empty for kinds that show none).
 std::string FieldValueText(const MenuItem& item);
 

@@ -16,7 +16,6 @@ constexpr size_t kLineBytes = 160;
 constexpr int kLineLength = 79;
 constexpr uint8_t kScanIns = 0x52, kScanDel = 0x53, kScanCtrlIns = 0x92;
 
-constexpr uint8_t kClassAboveBlank = 1, kReplaceFirst = 1 << 4, kInsert = 1 << 6;
 constexpr uint8_t kEnter = 13, kEsc = 27;
 
 uint8_t* LayoutLine(int n) { return TargetOf(kBindLayoutLines).data + kLineBytes * static_cast<size_t>(n); }
@@ -62,7 +61,7 @@ bool AskFileName(const MenuItem& item, std::string& name) {
   if (item.x + length > kScreenColumns) length = kScreenColumns - item.x;
   if (length < 1 || item.y >= kScreenMaxRows) return false;
   PaintBar(item.x, item.y, length, static_cast<uint8_t>(item.style & 0x7F));
-  uint8_t flags = kClassAboveBlank | kReplaceFirst | kInsert;
+  uint8_t flags = kClassAboveBlank | kFlagReplaceFirst | kFlagInsert;
   int cursor = 0;
   KeyEvent key;
   do {

@@ -36,7 +36,7 @@ const MenuItem& ItemAt(int n) { return Engine.items[static_cast<size_t>(n)]; }
 
 // Where a field's value stands: marks in the bar's first cell, the rest one
 // column right of the bar.
-int ValueColumn(const MenuItem& item) {
+int ShownAtColumn(const MenuItem& item) {
   if (IsToggleKind(item.kind) || (item.kind == kColourLineField && !(item.style & 0x80))) return item.x;
   return item.x + item.width + 1;
 }
@@ -88,7 +88,7 @@ TEST_F(StatisticsScreensTest, LabelsStandUnderTheirBarsAndValuesFit) {
         }
         if (IsFieldKind(item.kind) || IsToggleKind(item.kind)) {
           EXPECT_TRUE(FieldFits(item));
-          int from = ValueColumn(item), width = ValueWidth(item);
+          int from = ShownAtColumn(item), width = ValueWidth(item);
           EXPECT_LT(from + width - 1, std::min(rightBorder, kScreenColumns));
           EXPECT_EQ(RowText(row, from, width), std::string(static_cast<size_t>(width), ' '))
               << "value cells at " << from << "," << row;

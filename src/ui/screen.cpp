@@ -404,14 +404,6 @@ void ShowFieldText(std::string_view text, int column, int row, int maxLength) {
 
 namespace {
 
-enum : uint8_t {
-  kFlagAccepted = 1 << 3,
-  kFlagReplaceFirst = 1 << 4,
-  kFlagEmptied = 1 << 5,
-  kFlagInsert = 1 << 6,
-  kFlagDeleted = 1 << 7,
-};
-
 bool AcceptedByClass(int characterClass, const KeyEvent& key) {
   uint8_t c = key.character;
   bool plain = c != 0 && !(c < 32 && key.scan != 0);

@@ -43,6 +43,22 @@ void SetCursorShape(int n);
 void PlaceCursor(int column, int row);
 KeyEvent ReadKeyEvent();
 bool PollKey();
+// EditStep's flag byte, kept by its caller: the character class in bits 0
+// to 2, what the caller asks for (replace on the first key, insert mode) and
+// what the last key did.
+enum EditFlag : uint8_t {
+  kClassAny = 0,               // any character but control keys
+  kClassAboveBlank = 1,
+  kClassDigits = 2,
+  kClassFlags = 3,             // "X" or "-"
+  kClassConditions = 4,        // "X", "O" or "-"
+  kClassWithFunctionKeys = 5,  // as kClassAny, plus F1 to F11
+  kFlagAccepted = 1 << 3,
+  kFlagReplaceFirst = 1 << 4,
+  kFlagEmptied = 1 << 5,
+  kFlagInsert = 1 << 6,
+  kFlagDeleted = 1 << 7,
+};
 // `mask`: when not 0, every character of the text shows as it (a password).
 void EditStep(std::string& text, int maxLength, int column, int row, int& cursor, KeyEvent& key,
               uint8_t& flags, uint8_t mask = 0);
