@@ -136,7 +136,6 @@ void Perform(const MenuItem& item) {
     case kStoreLayout:
       // A layout that could not be written keeps its question on the screen.
       if (!StoreLayoutSlot(Engine.layoutSlot)) break;
-      Engine.layoutCrc = LayoutChecksum();
       Engine.current += 1;
       Engine.header = 0;
       break;

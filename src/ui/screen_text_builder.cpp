@@ -23,6 +23,23 @@ void AppendBlanks(std::string& out, int n) {
   }
 }
 
+// Row by row, left to right; labels at one place keep their order.
+template <typename Labels>
+void SortByPlace(Labels& labels) {
+  std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  });
+}
+
+// Glyph bytes below blank would be read as codes: drawn as a run of one.
+void AppendGlyph(std::string& out, char c) {
+  if (static_cast<uint8_t>(c) < 32) {
+    out += kCharRun;
+    out += '\0';
+  }
+  out += c;
+}
+
 // One label's characters from the current pattern on; returns the cells it takes.
 int AppendLabel(std::string& out, std::string_view text, char& pattern) {
   int cells = 0;
@@ -47,13 +64,8 @@ int AppendLabel(std::string& out, std::string_view text, char& pattern) {
       AppendBlanks(out, static_cast<int>(n));
       cells += static_cast<int>(n) - 1;
       i += n - 1;
-    } else if (c < 32) {
-      // Glyph bytes below blank would be read as codes: drawn as a run of one.
-      out += kCharRun;
-      out += '\0';
-      out += static_cast<char>(c);
     } else {
-      out += static_cast<char>(c);
+      AppendGlyph(out, text[i]);
     }
   }
   return cells;
@@ -72,9 +84,7 @@ std::string EncodeBox(const BoxContent& box) {
     out += kMarker;
   }
   std::vector<Label> labels = box.labels;
-  std::stable_sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
+  SortByPlace(labels);
   const int topRow = box.y - 1;
   const int textColumn = box.x == 0 ? 0 : box.x - 1 + 3;
   int row = topRow;
@@ -98,9 +108,7 @@ std::string EncodeBox(const BoxContent& box) {
 }
 
 std::string EncodePicture(int column, int row, std::vector<PictureLabel> labels) {
-  std::stable_sort(labels.begin(), labels.end(), [](const PictureLabel& a, const PictureLabel& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
-  });
+  SortByPlace(labels);
   std::string out;
   int atRow = row, atColumn = column;
   int foreground = 0, background = 0;
@@ -120,17 +128,7 @@ std::string EncodePicture(int column, int row, std::vector<PictureLabel> labels)
       out += static_cast<char>(fg);
       foreground = fg;
     }
-    for (char ch : label.text) {
-      uint8_t c = static_cast<uint8_t>(ch);
-      if (c < 32) {
-        // Bytes below blank are codes: a run of one of them.
-        out += kCharRun;
-        out += '\0';
-        out += ch;
-      } else {
-        out += ch;
-      }
-    }
+    for (char c : label.text) AppendGlyph(out, c);
     atColumn = label.column + static_cast<int>(label.text.size());
   }
   out += kEnd;
