@@ -193,9 +193,7 @@ class LayoutEditorTest : public ::testing::Test {
     ASSERT_TRUE(WaitForBar(5, 6)) << screen.Last().Dump();
   }
 
-  bool WaitForBar(int column, int row) {
-    return screen.WaitUntil([&](const tmux::Grid& g) { return g.Attribute(column, row) == bar; });
-  }
+  bool WaitForBar(int column, int row) { return tmux::WaitForBar(screen, column, row, bar); }
 
   void MoveBar(int column, int row, const char* key = "Down") {
     ASSERT_TRUE(tmux::MoveBarTo(screen, column, row, bar, key, 40))

@@ -15,8 +15,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr int kOwnFrame = 0x5B, kOwnBar = 0x2E, kDefaultFrame = 0x1F, kDefaultBar = 0x70;
 
 void UseOwnStyle(SetupConfig& c) {
@@ -52,15 +50,7 @@ class MenuStyleTest : public ::testing::Test {
   }
 
   // Down until the bar stands on (column, row).
-  bool MoveBarTo(int column, int row, int colour) {
-    for (int i = 0; i <= 20; ++i) {
-      tmux::Grid now = screen.Capture();
-      if (now.Attribute(column, row) == colour) return true;
-      screen.Press({"Down"});
-      if (!screen.WaitForChange(now, 2s)) return false;
-    }
-    return false;
-  }
+  bool MoveBarTo(int column, int row, int colour) { return tmux::MoveBarTo(screen, column, row, colour, "Down", 20); }
 
   e2e::SampleBbs bbs;
   tmux::Screen screen;

@@ -14,8 +14,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 class StatisticsScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,19 +33,12 @@ class StatisticsScreensTest : public ::testing::Test {
     ASSERT_TRUE(WaitForBar(5, 6)) << screen.Last().Dump();
   }
 
-  bool WaitForBar(int column, int row) {
-    return screen.WaitUntil([&](const tmux::Grid& g) { return g.Attribute(column, row) == bar; });
-  }
+  bool WaitForBar(int column, int row) { return tmux::WaitForBar(screen, column, row, bar); }
 
   // Down until the bar stands on (column, row).
   void MoveBarTo(int column, int row) {
-    for (int i = 0; i <= 40; ++i) {
-      tmux::Grid now = screen.Capture();
-      if (now.Attribute(column, row) == bar) return;
-      screen.Press({"Down"});
-      ASSERT_TRUE(screen.WaitForChange(now, 2s)) << now.Dump();
-    }
-    FAIL() << "no bar at " << column << ", " << row << "\n" << screen.Last().Dump();
+    ASSERT_TRUE(tmux::MoveBarTo(screen, column, row, bar, "Down", 40))
+        << "no bar at " << column << ", " << row << "\n" << screen.Last().Dump();
   }
 
   // The screen of the main menu's entry at (column, row), known by a text on it.

@@ -414,6 +414,10 @@ EndOfRun Screen::End() {
   return end;
 }
 
+bool WaitForBar(Screen& screen, int column, int row, int colour) {
+  return screen.WaitUntil([&](const Grid& g) { return g.Attribute(column, row) == colour; });
+}
+
 bool MoveBarTo(Screen& screen, int column, int row, int colour, const char* key, int maxPresses) {
   for (int i = 0; i <= maxPresses; ++i) {
     Grid now = screen.Capture();

@@ -137,5 +137,7 @@ class Screen {
 // Presses `key` (Down by default) until the menu bar stands on (column,
 // row): finds an entry whatever the order of the entries before it.
 bool MoveBarTo(Screen& screen, int column, int row, int colour, const char* key = "Down", int maxPresses = 30);
+// Until the menu bar in `colour` stands on (column, row).
+bool WaitForBar(Screen& screen, int column, int row, int colour);
 
 }  // namespace tmux
