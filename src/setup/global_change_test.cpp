@@ -332,27 +332,4 @@ TEST_F(GlobalChangeScreenTest, ScreenShowsTheSettingsAndRunsTheChange) {
   EXPECT_EQ(Engine.depth, 4);
 }
 
-TEST_F(GlobalChangeScreenTest, LabelsStandWhereTheirBarsAre) {
-  StartMenuEngine(0);
-  for (int menu : {4, 5}) {
-    SCOPED_TRACE("menu " + std::to_string(menu));
-    int anchor = AnchorOf(menu);
-    const MenuItem& box = Engine.items[static_cast<size_t>(anchor)];
-    ClearScreen(0);
-    DrawBox(box.text, box.x, box.y, box.width, box.arg);
-    const MenuItem& header = Engine.items[static_cast<size_t>(anchor + 1)];
-    ASSERT_EQ(header.kind, kHeader);
-    for (int e = anchor + 2; e <= anchor + 1 + header.size; ++e) {
-      const MenuItem& item = Engine.items[static_cast<size_t>(e)];
-      bool marked = item.kind == kTriStateBox || item.kind == kChoiceButton;
-      int column = marked ? item.x + 2 : item.x;
-      uint8_t c = Screen[item.y * kScreenColumns + column].character;
-      EXPECT_GT(c, ' ') << "entry " << e << " at " << column << "," << int(item.y);
-      if (marked) {
-        EXPECT_EQ(Screen[item.y * kScreenColumns + item.x].character, ' ') << "mark of entry " << e;
-      }
-    }
-  }
-}
-
 }  // namespace

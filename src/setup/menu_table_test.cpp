@@ -83,7 +83,7 @@ TEST_F(MenuTableTest, NamedItemsKeepTheirNumbers) {
 // Every entry of a built screen has its label where its bar is: a field's at
 // the bar's start, a check box's or choice's two cells on (after the mark).
 TEST_F(MenuTableTest, LabelsStandUnderTheirBars) {
-  for (int menu : {2, 8, 14, 15, 16, 29}) {
+  for (int menu : {2, 4, 5, 8, 14, 15, 16, 20, 21, 23, 29}) {
     SCOPED_TRACE("menu " + std::to_string(menu));
     int anchor = AnchorOf(menu);
     ClearScreen(0);

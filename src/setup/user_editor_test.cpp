@@ -131,26 +131,8 @@ TEST_F(UserEditorTest, ItemsTheEngineStepsToKeepTheirNumbers) {
     }
 }
 
-// Each entry has its label where its bar starts (a check box two cells on,
-// after its mark), drawn at the box's place.
-TEST_F(UserEditorTest, LabelsStandUnderTheirBars) {
-  for (int menu : {20, 21, 23}) {
-    SCOPED_TRACE("menu " + std::to_string(menu));
-    int anchor = AnchorOf(menu);
-    ClearScreen(0);
-    const MenuItem& box = table[anchor];
-    DrawBox(box.text, box.x, box.y, box.width, box.arg);
-    int header = anchor + 1;
-    for (int e = header + 1; e <= header + table[header].size; ++e) {
-      const MenuItem& item = table[e];
-      int column = IsToggleKind(item.kind) ? item.x + 2 : item.x;
-      uint8_t c = Screen[item.y * kScreenColumns + column].character;
-      EXPECT_TRUE(c > ' ' && c != 0xB3 && c != 0xC4) << "entry " << e << " at " << column << "," << int(item.y);
-      if (IsToggleKind(item.kind)) {
-        EXPECT_EQ(Screen[item.y * kScreenColumns + item.x].character, ' ') << e;
-      }
-    }
-  }
+// The password is never shown: its row says so.
+TEST_F(UserEditorTest, PasswordRowSaysItIsNotVisible) {
   ClearScreen(0);
   DrawBox(20, 0, 0, 81, 25);
   EXPECT_EQ(Trimmed(Cells(3, 0, 24)), "Password : Not visible");
