@@ -56,7 +56,7 @@ struct DayFiles {
 };
 
 TEST(LastCallersRun, TheFirstRunAfterMidnightRotatesTheDayFiles) {
-  if (e2e::FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  E2E_NEED_TOOL(!e2e::FakeTimeLibrary().empty(), "libfaketime");
   e2e::SampleBbs bbs("--users 40 --calls 5 --days 1 --lines 1");
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   std::vector<std::string> names = KnownNames(bbs, 3);
@@ -104,6 +104,7 @@ TEST(LastCallersRun, TwoLinesAppendToOneDayFileAtOnce) {
   if (!e2e::FakeTimeLibrary().empty()) {
     env = e2e::FakeTime("2026-12-22 23:59:00");
   } else {
+    ASSERT_FALSE(e2e::ToolsRequired()) << "libfaketime is missing (TAVIKRA_REQUIRE_TOOLS is set)";
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

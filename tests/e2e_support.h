@@ -167,6 +167,22 @@ inline bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
+// Whether the run asks for every test tool (scripts/test does): a missing one
+// then fails the test that needs it instead of skipping it.
+inline bool ToolsRequired() {
+  const char* v = std::getenv("TAVIKRA_REQUIRE_TOOLS");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
+
+// A program on PATH, as the shell would find it.
+inline bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
 // libfaketime's preload library, or empty when it is not installed.
 inline std::string FakeTimeLibrary() {
   for (const char* p : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
@@ -182,6 +198,16 @@ inline std::vector<std::pair<std::string, std::string>> FakeTime(const std::stri
 }
 
 }  // namespace e2e
+
+// Skips the test when `present` is false, or fails it naming the tool where
+// the run requires every tool.
+#define E2E_NEED_TOOL(present, tool)                                                   \
+  do {                                                                                 \
+    if (!(present)) {                                                                  \
+      if (e2e::ToolsRequired()) GTEST_FAIL() << (tool) << " is missing (TAVIKRA_REQUIRE_TOOLS is set)"; \
+      GTEST_SKIP() << (tool) << " is not installed";                                   \
+    }                                                                                  \
+  } while (0)
 
 // Helpers for tests that stop, race and rerun the batch tasks.
 #include <fcntl.h>

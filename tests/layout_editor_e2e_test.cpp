@@ -180,7 +180,7 @@ std::string BinBytes(const std::vector<BinRow>& rows) {
 class LayoutEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
     bar = e2e::MenuBarColour(bbs);
   }

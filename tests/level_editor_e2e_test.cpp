@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 class LevelEditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
     // The level update alone in the event, without messages.
     e2e::ChangeConfig(bbs, [](SetupConfig& c) {

@@ -43,7 +43,7 @@ std::string WithDefaultStyle(const std::string& bytes) {
 class MenuStyleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
     e2e::ChangeConfig(bbs, UseOwnStyle);
     before = e2e::ReadFile(e2e::ConfigPath(bbs));

@@ -46,8 +46,9 @@ std::vector<UserRecord> ReadUsers(const std::string& path) {
   return users;
 }
 
-std::string DateText(int daysBack) {
-  std::time_t t = std::time(nullptr) - daysBack * 86400;
+// A users.bbs date, days before the given moment.
+std::string DateText(int daysBack, std::time_t from = std::time(nullptr)) {
+  std::time_t t = from - daysBack * 86400;
   std::tm local{};
   localtime_r(&t, &local);
   char text[16];
@@ -210,17 +211,19 @@ class NntpReader {
   int fd_ = -1;
 };
 
+// The minute as the reader's Date header writes it: "4 Jan 2027 18:39", the
+// day without a leading zero.
 std::string MinuteText(std::time_t t) {
   std::tm local{};
   localtime_r(&t, &local);
   char text[32];
-  std::strftime(text, sizeof text, "%d %b %Y %H:%M", &local);
-  return text;
+  std::strftime(text, sizeof text, "%b %Y %H:%M", &local);
+  return std::to_string(local.tm_mday) + " " + text;
 }
 
 TEST(MessagingRun, GreetingsInJamAreReadBackByAnIndependentReader) {
   std::string program = JamNntpd();
-  if (program.empty()) GTEST_SKIP() << "jamnntpd is not installed and cannot be installed (not root): skipped";
+  E2E_NEED_TOOL(!program.empty(), "jamnntpd");
   e2e::SampleBbs bbs;
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   std::time_t before = std::time(nullptr);
@@ -231,8 +234,9 @@ TEST(MessagingRun, GreetingsInJamAreReadBackByAnIndependentReader) {
 
   std::vector<std::string> birthdays, newUsers;
   for (const UserRecord& u : ReadUsers(bbs.Path("RA/MSGBASE/users.bbs"))) {
-    if (u.birthDate.view().substr(0, 5) == DateText(0).substr(0, 5)) birthdays.push_back(u.name.str());
-    if (u.firstDate.view() == DateText(1)) newUsers.push_back(u.name.str());
+    // The event's day is the one it started on.
+    if (u.birthDate.view().substr(0, 5) == DateText(0, before).substr(0, 5)) birthdays.push_back(u.name.str());
+    if (u.firstDate.view() == DateText(1, before)) newUsers.push_back(u.name.str());
   }
   ASSERT_FALSE(birthdays.empty()) << "the sample has no birthday today";
   ASSERT_FALSE(newUsers.empty()) << "the sample has no new user of yesterday";
@@ -342,15 +346,17 @@ TEST(MessagingRun, EveryJamBaseOfTheEventReadsBackInASecondReader) {
   for (const UserRecord& u : users) bytes.append(reinterpret_cast<const char*>(&u), sizeof u);
   e2e::WriteFile(usersPath, bytes);
 
-  const uint32_t before = LocalSeconds(std::time(nullptr));
+  const std::time_t started = std::time(nullptr);
+  const uint32_t before = LocalSeconds(started);
   e2e::RunResult r = bbs.Run("-E");
   const uint32_t after = LocalSeconds(std::time(nullptr));
   ASSERT_EQ(r.exitCode, 0) << r.output;
 
   std::map<std::string, std::multiset<std::string>> expected;  // base -> recipients, UTF-8
   for (const UserRecord& u : ReadUsers(usersPath)) {
-    if (u.birthDate.view().substr(0, 5) == DateText(0).substr(0, 5)) expected["GEBURT"].insert(cp437::ToUtf8(u.name.view()));
-    if (u.firstDate.view() == DateText(1)) expected["NEUUSER"].insert(cp437::ToUtf8(u.name.view()));
+    if (u.birthDate.view().substr(0, 5) == DateText(0, started).substr(0, 5))
+      expected["GEBURT"].insert(cp437::ToUtf8(u.name.view()));
+    if (u.firstDate.view() == DateText(1, started)) expected["NEUUSER"].insert(cp437::ToUtf8(u.name.view()));
   }
   std::vector<std::string> bases;
   for (const auto& entry : std::filesystem::directory_iterator(bbs.Path("RA/JAM")))

@@ -312,7 +312,7 @@ std::string Difference(const std::multiset<std::string>& now, const std::multise
 // one event that gets through leaves. The failure is the platform's
 // injected write fault at the first write the statistics make.
 TEST(NightRerun, AnEventThatFailedInTheStatisticsGreetsAndBooksOnceOnly) {
-  if (e2e::FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  E2E_NEED_TOOL(!e2e::FakeTimeLibrary().empty(), "libfaketime");
   e2e::SampleBbs bbs("--users 200");
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   std::vector<UserRecord> users = e2e::UserRecords(e2e::ReadFile(MessageBase(bbs.root) + "/users.bbs"));

@@ -128,7 +128,7 @@ std::string DateLine(int day, int line) {
 }
 
 TEST(DayFileRotation, TwoNodesNoticingTheNewDayAtOnceKeepYesterdaysCallsInLs1) {
-  if (e2e::FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  E2E_NEED_TOOL(!e2e::FakeTimeLibrary().empty(), "libfaketime");
   e2e::SampleBbs bbs("--users 40 --calls 5 --days 1 --lines 2");
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   std::vector<std::string> names = KnownNames(bbs, 6);

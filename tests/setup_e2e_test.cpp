@@ -106,13 +106,17 @@ void ExpectSaved(const std::string& before, const std::string& after, std::vecto
     EXPECT_TRUE(e2e::IsSaveStamp(offset)) << "byte " << offset << " is " << int(static_cast<uint8_t>(after[offset]))
                                      << ", expected " << int(static_cast<uint8_t>(wanted[offset]));
   SetupConfig saved = e2e::ConfigOf(after);
-  std::time_t now = std::time(nullptr);
-  std::tm today{};
-  localtime_r(&now, &today);
   EXPECT_EQ(saved.Version, 3);
-  EXPECT_EQ(saved.LastRunDate.year, today.tm_year + 1900);
-  EXPECT_EQ(saved.LastRunDate.month, today.tm_mon + 1);
-  EXPECT_EQ(saved.LastRunDate.day, today.tm_mday);
+  // The save was moments ago: today, or yesterday when midnight came between.
+  const std::time_t now = std::time(nullptr);
+  bool dated = false;
+  for (std::time_t t : {now, now - 300}) {
+    std::tm day{};
+    localtime_r(&t, &day);
+    dated |= saved.LastRunDate.year == day.tm_year + 1900 && saved.LastRunDate.month == day.tm_mon + 1 &&
+             saved.LastRunDate.day == day.tm_mday;
+  }
+  EXPECT_TRUE(dated) << saved.LastRunDate.day << "." << saved.LastRunDate.month << "." << saved.LastRunDate.year;
 }
 
 // ---- The main menu ----
@@ -180,7 +184,7 @@ void ExpectMainMenuBar(const tmux::Grid& g, const MainEntry& e, int rows, int co
 class SetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
     original = e2e::ReadFile(e2e::ConfigPath(bbs));
   }
@@ -687,7 +691,7 @@ TEST(SetupHarness, ReadsPcColoursFromTheCapture) {
 }
 
 TEST(SetupHarness, DrivesAProgramAndReadsWhatItLeftBehind) {
-  if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+  E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
   tmux::Screen screen;
   ASSERT_TRUE(screen.Start({"/bin/sh", "-c",
                             "printf '\\033[?1049h\\033=\\033[?25l\\033[3;5H\\033[0;35;42mready'; IFS= read -r line; "
@@ -713,7 +717,7 @@ TEST(SetupHarness, DrivesAProgramAndReadsWhatItLeftBehind) {
 }
 
 TEST(SetupHarness, FindsTheProgramToStopIt) {
-  if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+  E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
   tmux::Screen screen;
   ASSERT_TRUE(screen.Start({"sleep", "60"}, {80, 25, "/tmp", {}}));
   int pid = 0;
@@ -728,7 +732,7 @@ TEST(SetupHarness, FindsTheProgramToStopIt) {
 }
 
 TEST(SetupHarness, BatchRunShowsTheLogoInItsColours) {
-  if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+  E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
   e2e::SampleBbs bbs;
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   tmux::Screen screen;

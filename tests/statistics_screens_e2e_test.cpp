@@ -17,7 +17,7 @@ namespace {
 class StatisticsScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
     e2e::ChangeConfig(bbs, [](SetupConfig& c) {
       c.RecentDays = 7;

@@ -14,7 +14,7 @@ std::string Tmux(const std::string& args) {
 }
 
 TEST(TerminalRun, LogoAboveTheReportWindow) {
-  if (e2e::RunCommand("/tmp", "tmux -V").exitCode != 0) GTEST_SKIP() << "tmux is not installed";
+  E2E_NEED_TOOL(e2e::OnPath("tmux"), "tmux");
   e2e::SampleBbs bbs;
   ASSERT_TRUE(bbs.generated);
   // The program ends and the pane stays for the capture.

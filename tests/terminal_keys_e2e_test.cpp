@@ -18,7 +18,7 @@ namespace {
 class TerminalKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (e2e::RunCommand("/tmp", "tmux -V").exitCode != 0) GTEST_SKIP() << "tmux is not installed";
+    E2E_NEED_TOOL(e2e::OnPath("tmux"), "tmux");
     socket_ = "tavikra-keys-" + std::to_string(getpid());
   }
   void TearDown() override {

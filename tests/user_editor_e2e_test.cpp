@@ -44,7 +44,7 @@ std::string HelpRow(const tmux::Grid& g) {
 class UserEditorScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
     // File order, so the list's first row is record 0.
     e2e::ChangeConfig(bbs, [](SetupConfig& c) { c.EditorListLine.text.assign("%P   %N"); });

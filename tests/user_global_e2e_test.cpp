@@ -25,7 +25,7 @@ std::string UsersPath(const e2e::SampleBbs& bbs, const char* file = "users.bbs")
 class UserGlobalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
+    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
     ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
     // Start from settings that select and change nothing.
     e2e::ChangeConfig(bbs, [](SetupConfig& c) {

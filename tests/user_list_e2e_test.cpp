@@ -75,10 +75,10 @@ bool PlainName(const std::string& name) {
 
 class UserListScreen : public ::testing::Test {
  protected:
+  void SetUp() override { E2E_NEED_TOOL(tmux::Screen::Available(), "tmux"); }
   void Open(const std::string& options, std::vector<std::string> args = {"-U"}, int rows = 25) {
     bbs = std::make_unique<e2e::SampleBbs>(options);
     ASSERT_TRUE(bbs->generated) << bbs->generatorOutput;
-    if (!tmux::Screen::Available()) GTEST_SKIP() << "tmux is not installed";
     UseListLayout(*bbs);
     users = ReadUsers(*bbs);
     usersFile = e2e::ReadFile(UsersPath());

@@ -55,7 +55,7 @@ TEST(UserBaseEvent, PackLeavesASortedBaseWithMatchingSideFiles) {
 // The day is booked at the first event of a date only: DayFlags bit 1 holds
 // it back for the rest of the day and is cleared when the date changes.
 TEST(UserBaseEvent, ActivityIsBookedOnceADay) {
-  if (e2e::FakeTimeLibrary().empty()) GTEST_SKIP() << "libfaketime is not installed";
+  E2E_NEED_TOOL(!e2e::FakeTimeLibrary().empty(), "libfaketime");
   e2e::SampleBbs bbs("--users 60");
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   UserBase base{bbs};
