@@ -8,6 +8,8 @@
 [[noreturn]] void RunProgram();
 // Ends the program through the exit handler.
 [[noreturn]] void Halt(int exitCode);
+// `-U` on a user base of more users than the user editor can list.
+inline constexpr int kExitUserBaseTooLarge = 50;
 // A stop signal ends the run here, through the exit handler, with 128 plus
 // the signal's number: called wherever stopping leaves nothing half done
 // that the exit handler cannot undo (every file operation, every wait).

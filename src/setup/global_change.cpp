@@ -7,6 +7,7 @@
 #include "core/helpers.h"
 #include "core/setup_config.h"
 #include "setup/menu_engine.h"
+#include "setup/notice_box.h"
 #include "ui/screen.h"
 #include "userbase/userbase_lock.h"
 
@@ -39,13 +40,13 @@ void ShowResult(const PassCount& count) {
              LongToStr(static_cast<int32_t>(count.changed)) + " geändert"_cp.str());
 }
 
-// Together with the editors and nodes, never during a pack. What the lock
-// has to report goes into the help row, not over the menus.
+// Together with the editors and nodes, never during a pack. The lock's wait
+// shows in the help row; a refusal is a box.
 bool LockForTheChange(DosFile& lock) {
   SetOutputWindow(1, HelpRow() + 1, kScreenColumns, HelpRow() + 1);
   bool locked = LockUserBase(lock, false);
   SetOutputWindow(1, 1, kScreenColumns, ScreenRows());
-  if (!locked) ShowNotice("Userbase gesperrt - kein User geändert"_cp);
+  if (!locked) ShowNoticeBox("Userbase gesperrt - kein User geändert"_cp);
   return locked;
 }
 

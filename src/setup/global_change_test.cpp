@@ -261,12 +261,13 @@ TEST_F(GlobalChangeTest, WhileAPackHoldsTheBaseNothingIsWrittenAndTheMenusStay) 
   DosFile pack;
   ASSERT_TRUE(LockUserBase(pack, true));
 
+  fake.RecordScreenAtKeys();
   RunGlobalChange();
 
   ReleaseLock(pack);
   EXPECT_EQ(Bytes(), before);
   EXPECT_TRUE(fake.userWrites.empty());
-  EXPECT_NE(Engine.notice.find("gesperrt"), std::string::npos) << Engine.notice;
+  EXPECT_NE(fake.screenAtKeys.find("gesperrt - kein User"), std::string::npos) << "a box that waits for a key";
   for (int i = 0; i < 24 * kScreenColumns; ++i)
     ASSERT_TRUE(Screen[i].character == screenBefore[i].character && Screen[i].attribute == screenBefore[i].attribute)
         << "cell " << i << " above the help row";

@@ -26,6 +26,7 @@ namespace {
 constexpr uint8_t kEnter = 13, kCtrlEnter = 10, kEsc = 27, kSpace = 32;
 constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D, kScanPgUp = 0x49,
                   kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53, kScanCtrlIns = 0x92, kScanAltX = 0x2D;
+constexpr int kEditScreenMenu = 20, kUserQuestionMenu = 23, kExitMenu = 28;
 constexpr int kStackSize = sizeof Engine.stack / sizeof Engine.stack[0];
 constexpr int kRows = 50;  // rows the bar's row search counts through
 
@@ -331,7 +332,7 @@ void SelectionStep() {
       break;
     case StepEnd::kAltX:
       // Enter on a step in the item's place: the exit dialog, from any menu.
-      Engine.buffer = MenuItem{kOpenMenu, 28, 0, 0, 0, 0, 0, 0, 0};
+      Engine.buffer = ExitDialogStep();
       break;
     default: break;
   }
@@ -386,6 +387,15 @@ int TallShiftOf(int header) { return TallScreen ? Item(header - 1).size : 0; }
 
 void ShowNotice(std::string_view cp437Text) { Engine.notice = std::string(cp437Text); }
 
+MenuItem ExitDialogStep() {
+  bool onEditScreen = Engine.depth >= 1 && Engine.stack[Engine.depth] == AnchorOf(kEditScreenMenu);
+  if (onEditScreen && UserChecksum() != Engine.userCrc) {
+    Engine.exitAfterUserQuestion = true;
+    return menu::GotoMenuStep(kUserQuestionMenu);
+  }
+  return menu::OpenMenuStep(kExitMenu);
+}
+
 void StartMenuEngine(int startMode) {
   std::span<const MenuItem> table = MenuTable();
   Engine.items.assign(table.begin(), table.end());
@@ -404,6 +414,7 @@ void StartMenuEngine(int startMode) {
   Engine.walkingFields = false;
   Engine.userIndexValid = false;
   Engine.notice.clear();
+  Engine.exitAfterUserQuestion = false;
   Engine.editedUser = -1;
   Engine.layoutSlot = 0;
   Engine.configCrc = ConfigChecksum();
@@ -423,6 +434,13 @@ bool RunMenuTurn() {
     // A redraw base that was left (Esc out of a question) counts no more:
     // the next step back repaints from the bottom.
     if (step.arg == 1 || Engine.redrawBase > Engine.depth) Engine.redrawBase = 1;
+  }
+  if (Engine.exitAfterUserQuestion) {
+    // YES and NO of the user's question both end in a step back to the
+    // list; its Esc, back to the edit screen, is the sysop staying there.
+    if (step.kind == kBack) Execute(ExitDialogStep(), kActionEnter);
+    if (step.kind == kBack || (step.kind == kGotoMenu && step.param == kEditScreenMenu))
+      Engine.exitAfterUserQuestion = false;
   }
   Engine.walkingFields = IsFieldKind(step.kind) && MenuStepDirection != 0;
   if (IsFieldKind(step.kind) || step.kind == kDefaultStyle || step.kind == kLoadBin) {

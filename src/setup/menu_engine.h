@@ -49,6 +49,9 @@ struct MenuEngine {
   DrawingState drawing;
   int32_t editedUser = -1;
   UserRecord loadedUser{};      // the edited user as it was read (a new one: as prepared)
+  // Alt+X came while a changed user was not yet saved: once its save
+  // question is answered, the exit dialog follows.
+  bool exitAfterUserQuestion = false;
   // A line for the help row that the next selection step shows instead of
   // the item's help (cleared once shown).
   std::string notice;
@@ -73,5 +76,8 @@ void GotoMenu(int menu);
 int HelpRow();                // 24, or 49 on a tall screen
 int TallShiftOf(int header);  // rows the header's menu moves down on a tall screen
 void ShowNotice(std::string_view cp437Text);
+// What Alt+X runs in place of the selected entry: the exit dialog, or first
+// the save question of a user changed on the edit screen.
+MenuItem ExitDialogStep();
 // Esc of a menu: its header with the header's escape kind.
 MenuItem EscapeStepOf(int header);

@@ -13,16 +13,6 @@
 
 namespace {
 
-// Keeps the screen as it stood at every key the program waited for.
-class WatchingOs : public FakeOs {
- public:
-  std::vector<std::vector<os::Cell>> atKey;
-  os::KeyPress ReadKey() override {
-    atKey.emplace_back(Screen, Screen + kScreenColumns * kScreenMaxRows);
-    return FakeOs::ReadKey();
-  }
-};
-
 std::string RowText(const std::vector<os::Cell>& cells, int row) {
   std::string out;
   for (int c = 0; c < kScreenColumns; ++c) out += static_cast<char>(cells[row * kScreenColumns + c].character);
@@ -37,20 +27,18 @@ int RowHolding(const std::vector<os::Cell>& cells, std::string_view text) {
 }
 
 struct NoticeBoxTest : ::testing::Test {
-  WatchingOs fake;
-  os::Os* previous = nullptr;
+  ScopedFakeOs scoped;
+  FakeOs& fake = scoped.fake;
+  std::vector<std::vector<os::Cell>> atKey;  // the screen at every key waited for
   std::vector<os::Cell> before;
   void SetUp() override {
-    ResetProcessState();
-    ResetScreenState();
-    os::Install(&fake);
+    fake.beforeKey = [this] { atKey.emplace_back(Screen, Screen + kScreenColumns * kScreenMaxRows); };
     ScreenLayoutDefaults();
     // A screen that is not blank, so that a restore that leaves a hole shows.
     for (int i = 0; i < kScreenColumns * kScreenMaxRows; ++i)
       Screen[i] = os::Cell{static_cast<uint8_t>('a' + i % 26), static_cast<uint8_t>(i % 127 + 1)};
     before.assign(Screen, Screen + kScreenColumns * kScreenMaxRows);
   }
-  void TearDown() override { os::Install(nullptr); }
   void ExpectScreenRestored() {
     EXPECT_EQ(std::memcmp(before.data(), Screen, sizeof Screen), 0) << "the screen under the box is not back";
   }
@@ -61,9 +49,9 @@ TEST_F(NoticeBoxTest, ShowsTheTextFramedAndRestoresTheScreenAfterOneKey) {
   std::string text = "Der User wurde von einem anderen Programm verschoben; nichts gespeichert.\n"
                      "[Name] steht jetzt auf Platz 17 und überall sonst bleibt alles, wie es war, auch bei langem Text."_cp.str();
   ShowNoticeBox(text);
-  ASSERT_EQ(fake.atKey.size(), 1u);  // one key, the next one stays for the caller
+  ASSERT_EQ(atKey.size(), 1u);  // one key, the next one stays for the caller
   EXPECT_EQ(fake.keys.size(), 1u);
-  const std::vector<os::Cell>& shown = fake.atKey[0];
+  const std::vector<os::Cell>& shown = atKey[0];
   int title = RowHolding(shown, "Hinweis");
   int first = RowHolding(shown, "Der User wurde");
   ASSERT_GE(title, 0);
@@ -85,11 +73,11 @@ TEST_F(NoticeBoxTest, ShowsTheTextFramedAndRestoresTheScreenAfterOneKey) {
 
   Config.ColourPatterns[0].assign("\x4e");  // titles told apart from texts
   ShowNoticeBox("[Gast] nicht gefunden");  // a bracket first of all is no topic either
-  ASSERT_EQ(fake.atKey.size(), 2u);
-  int row = RowHolding(fake.atKey[1], "[Gast] nicht");
+  ASSERT_EQ(atKey.size(), 2u);
+  int row = RowHolding(atKey[1], "[Gast] nicht");
   ASSERT_GE(row, 0);
-  size_t at = RowText(fake.atKey[1], row).find("[Gast]");
-  EXPECT_EQ(fake.atKey[1][row * kScreenColumns + at].attribute, textColour);
+  size_t at = RowText(atKey[1], row).find("[Gast]");
+  EXPECT_EQ(atKey[1][row * kScreenColumns + at].attribute, textColour);
   ExpectScreenRestored();
 }
 
@@ -110,7 +98,7 @@ TEST_F(NoticeBoxTest, ConflictAnswersByKey) {
   };
   for (const Case& c : cases) {
     fake.keys.assign(c.keys.begin(), c.keys.end());
-    fake.atKey.clear();
+    atKey.clear();
     EXPECT_EQ(AskConflict("Der User wurde ge\x84ndert.", {"Level", "Flags"}), c.answer) << c.keys.size();
     EXPECT_TRUE(fake.keys.empty());
     ExpectScreenRestored();
@@ -121,10 +109,10 @@ TEST_F(NoticeBoxTest, ConflictNamesTheFieldsAndShowsTheChosenButton) {
   fake.keys = {{0, 0x4D}, {13, 0x1C}};
   ASSERT_EQ(AskConflict("Der User wurde inzwischen ge\x84ndert.", {"Security Level", "Flags", "Handle"}),
             ConflictAnswer::kTheirs);
-  ASSERT_EQ(fake.atKey.size(), 2u);
+  ASSERT_EQ(atKey.size(), 2u);
   const uint8_t bar = static_cast<uint8_t>(Config.BarColours[2].chars[0]);
   for (int shot = 0; shot < 2; ++shot) {
-    const std::vector<os::Cell>& shown = fake.atKey[static_cast<size_t>(shot)];
+    const std::vector<os::Cell>& shown = atKey[static_cast<size_t>(shot)];
     ASSERT_NE(RowHolding(shown, "Konflikt"), -1);
     ASSERT_NE(RowHolding(shown, "Security Level, Flags, Handle"), -1);
     int row = RowHolding(shown, "Mine");
@@ -147,9 +135,9 @@ TEST_F(NoticeBoxTest, ATallTextStaysOnTheScreen) {
   for (int i = 0; i < 40; ++i) text += "Zeile\n";
   fake.keys = {{13, 0x1C}};
   ShowNoticeBox(text);
-  ASSERT_EQ(fake.atKey.size(), 1u);
+  ASSERT_EQ(atKey.size(), 1u);
   // Nothing of the box below the screen's last row, the last row kept.
-  const std::vector<os::Cell>& shown = fake.atKey[0];
+  const std::vector<os::Cell>& shown = atKey[0];
   for (int c = 0; c < kScreenColumns; ++c)
     EXPECT_EQ(shown[static_cast<size_t>(24 * kScreenColumns + c)].character, before[static_cast<size_t>(24 * kScreenColumns + c)].character);
   ExpectScreenRestored();

@@ -9,7 +9,9 @@
 #include "core/helpers.h"
 #include "core/setup_config.h"
 #include "core/state.h"
+#include "core/program.h"
 #include "setup/menu_engine.h"
+#include "setup/notice_box.h"
 #include "setup/user_index.h"
 #include "setup/user_store.h"
 #include "ui/screen.h"
@@ -19,7 +21,8 @@ namespace {
 
 constexpr uint8_t kEnter = 13, kEsc = 27, kBackspace = 8, kBlank = ' ';
 constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B, kScanRight = 0x4D,
-                  kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53;
+                  kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53,
+                  kScanAltX = 0x2D;
 constexpr size_t kMaxSearchText = 20;
 constexpr int kLineWidth = 80;
 constexpr int kMaxRows = 48;
@@ -27,6 +30,7 @@ constexpr int kEditScreenMenu = 20;
 constexpr int kUserListMenu = 3;
 
 const auto kTooManyUsersText = "Mehr als 65536 User: diese Userbase kann der User Editor nicht zeigen";
+const auto kUserBaseFullText = "Die Userbase hat 65536 User, mehr nimmt sie nicht auf: kein neuer User"_cp;
 
 // Where the list stood when it was left; the next visit starts there.
 struct ListPlace {
@@ -209,11 +213,18 @@ void Escape(int header) {
   Engine.current = header;
 }
 
+// A box; `-U`, whose list it was, ends: leaving the list would end it as
+// if all were well.
+void TellTooManyUsers() {
+  ShowNoticeBox(kTooManyUsersText);
+  if (Engine.userEditorMode) Halt(kExitUserBaseTooLarge);
+}
+
 // The index anew from the open file (the base changed under the list).
 bool Rebuild(ListView& view) {
   Engine.userIndexValid = false;
   IndexBuild built = BuildUserIndexFrom(*view.users);
-  if (built == IndexBuild::kTooManyUsers) ShowNotice(kTooManyUsersText);
+  if (built == IndexBuild::kTooManyUsers) TellTooManyUsers();
   if (built != IndexBuild::kBuilt) return false;
   Engine.userIndexValid = true;
   view.count = static_cast<int>(IndexedUsers());
@@ -224,7 +235,7 @@ bool Rebuild(ListView& view) {
   return true;
 }
 
-enum class Outcome { kGoOn, kOpened, kLeave, kNewUser };
+enum class Outcome { kGoOn, kOpened, kLeave, kNewUser, kExitDialog };
 
 Outcome OpenHighlighted(ListView& view) {
   uint32_t record = HighlightedRecord();
@@ -312,9 +323,13 @@ Outcome HandleKey(ListView& view, const KeyEvent& key) {
       ChangeColumn(view, 1);
       break;
     case kScanIns:
-      return Outcome::kNewUser;
+      if (FileSizeRecords(*view.users) < kMaxSortableUsers) return Outcome::kNewUser;
+      ShowNoticeBox(kUserBaseFullText);
+      break;
     case kScanDel:
       return ToggleDeleted(view);
+    case kScanAltX:
+      return Outcome::kExitDialog;
     default:
       break;
   }
@@ -369,7 +384,7 @@ void BuildUserIndexStep() {
       BackToMainMenu();
       break;
     case IndexBuild::kTooManyUsers:
-      ShowNotice(kTooManyUsersText);
+      TellTooManyUsers();
       IndexFailed = true;
       break;
     case IndexBuild::kNoFile:
@@ -421,6 +436,10 @@ void RunUserList(int header) {
       NewUser();
       break;
     case Outcome::kOpened:
+      break;
+    case Outcome::kExitDialog:
+      // Over the list, which its Esc comes back to.
+      Engine.buffer = ExitDialogStep();
       break;
     default:
       Escape(header);

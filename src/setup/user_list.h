@@ -9,11 +9,12 @@
 // Item kind 46 when menu 3 is entered: builds the columns and the index
 // unless they are still valid (Engine.userIndexValid).
 void BuildUserIndexStep();
-// Item kind 60: runs the list until Enter, Ins or Esc and leaves the next
-// engine step in Engine.buffer: Esc (and failures) the escape step of the
-// menu (EscapeStepOf(header), with Engine.current = header); Enter and Ins
-// the opening of menu 20 as redraw base, with CurrentUser, Engine.loadedUser,
-// Engine.editedUser (-1 for a new user) and Engine.userCrc set.
+// Item kind 60: runs the list until Enter, Ins, Esc or Alt+X and leaves the
+// next engine step in Engine.buffer: Esc (and failures) the escape step of
+// the menu (EscapeStepOf(header), with Engine.current = header); Enter and
+// Ins the opening of menu 20 as redraw base, with CurrentUser,
+// Engine.loadedUser, Engine.editedUser (-1 for a new user) and Engine.userCrc
+// set; Alt+X the exit dialog.
 void RunUserList(int header);
 // The list as a fresh process finds it: top, first row, first column (tests).
 void ForgetUserListPlace();

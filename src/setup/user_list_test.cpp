@@ -440,9 +440,10 @@ TEST_F(UserListTest, AboveTheLimitNothingOpens) {
   std::filesystem::resize_file(testbase::BasePath(fake.fake, "users.bbs"),
                                static_cast<uintmax_t>(kMaxListedUsers + 1) * sizeof(UserRecord));
   Template("%N");
+  fake->RecordScreenAtKeys();
   Visit({});
   EXPECT_TRUE(Escaped());
-  EXPECT_NE(Engine.notice.find("65536"), std::string::npos) << Engine.notice;
+  EXPECT_NE(fake->screenAtKeys.find("Mehr als 65536 User"), std::string::npos) << "a box that waits for a key";
 }
 
 // Users whose keys collide often, so that file order among equal keys counts.

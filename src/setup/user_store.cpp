@@ -9,12 +9,16 @@
 #include "core/file_access.h"
 #include "core/state.h"
 #include "setup/menu_engine.h"
+#include "setup/notice_box.h"
 #include "userbase/userbase_lock.h"
 
 namespace {
 
 const auto kUserBaseChangedText =
     "Die Userbase wurde inzwischen verändert: der User wurde nicht gespeichert"_cp;
+const auto kUserBaseFullText =
+    "Die Userbase hat inzwischen 65536 User, mehr nimmt sie nicht auf: der neue User wurde nicht "
+    "gespeichert"_cp;
 
 // Where each date and its century lie in the record.
 struct DatePlace {
@@ -158,7 +162,7 @@ bool WriteUserInPlace(uint32_t n, const UserRecord& loaded, const UserRecord& ch
       if (IndexEntryChanged(loaded, changed)) WriteIndexEntry(users, n, changed);
       written = true;
     } else {
-      ShowNotice(kUserBaseChangedText);
+      ShowNoticeBox(kUserBaseChangedText);
       Engine.userIndexValid = false;
     }
     CloseFile(users);
@@ -171,6 +175,7 @@ void StoreEditedUser() {
   if (Engine.editedUser < 0) {
     FillNewUserCenturies(CurrentUser);
     int32_t n = AppendUser(CurrentUser);
+    if (n == kUserBaseFull) ShowNoticeBox(kUserBaseFullText);
     if (n < 0) return;
     Engine.editedUser = n;
   } else {

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "ui/screen.h"
 #include "userbase/test_base.h"
 
 namespace {
@@ -144,18 +145,19 @@ TEST_F(UserStoreTest, UserThatIsNoLongerThereIsNotWritten) {
     Open(1);
     c.sysop(CurrentUser);
     UserRecord changed = CurrentUser;
-    Engine.notice.clear();
+    fake->screenAtKeys.clear();
+    fake->RecordScreenAtKeys();
     Engine.userIndexValid = true;
     EXPECT_EQ(WriteUserInPlace(1, Engine.loadedUser, changed), c.written);
     if (c.written) {
       EXPECT_EQ(Bytes(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[1]), Bytes(changed));
-      EXPECT_TRUE(Engine.notice.empty());
+      EXPECT_TRUE(fake->screenAtKeys.empty()) << "no box";
       continue;
     }
     EXPECT_EQ(File("users.bbs"), usersBefore);
     EXPECT_EQ(File("usersidx.bbs"), indexBefore);
-    EXPECT_NE(cp437::ToUtf8(Engine.notice).find("Userbase wurde inzwischen verändert"), std::string::npos)
-        << cp437::ToUtf8(Engine.notice);
+    EXPECT_NE(cp437::ToUtf8(fake->screenAtKeys).find("Userbase wurde inzwischen verändert"), std::string::npos)
+        << "a box that waits for a key";
     EXPECT_FALSE(Engine.userIndexValid);
   }
 }

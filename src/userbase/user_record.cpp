@@ -126,6 +126,11 @@ int32_t AppendUser(UserRecord& user) {
                  OpenUserBaseFile(lastRead, kLastReadFile, kLastReadRecordSize, os::kModeDenyNone, kOpenExisting)) ||
                 OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
   int32_t n = -1;
+  // One more would be a user the pack cannot sort nor the editor list.
+  if (!failed && FileSizeRecords(users) >= kMaxSortableUsers) {
+    failed = true;
+    n = kUserBaseFull;
+  }
   if (!failed) {
     user.xiRecord = static_cast<int32_t>(FileSizeRecords(xi));
     AppendZeroRecord(xi);

@@ -210,8 +210,10 @@ UserIndexRecord MakeUserIndexRecord(const UserRecord& user);
 
 // Appends a new user to the user base (usersxi.bbs, lastread.bbs if present,
 // users.bbs, usersidx.bbs) and sets its xiRecord. Returns the new record
-// number, or -1 when a file could not be opened (nothing is written then).
+// number, -1 when a file could not be opened, or kUserBaseFull when the base
+// already holds kMaxSortableUsers records (nothing is written then).
 int32_t AppendUser(UserRecord& user);
+inline constexpr int32_t kUserBaseFull = -2;
 // Writes user n and its index record. False when a file could not be opened.
 bool UpdateUser(uint32_t n, const UserRecord& user);
 

@@ -233,7 +233,14 @@ int FakeOs::TerminalRows() { return terminalRows; }
 void FakeOs::PresentScreen(const os::Cell*, int, int, int, int) {}
 bool FakeOs::KeyWaiting() { return !keys.empty(); }
 
+void FakeOs::RecordScreenAtKeys() {
+  beforeKey = [this] {
+    for (const os::Cell& cell : Screen) screenAtKeys += static_cast<char>(cell.character);
+  };
+}
+
 os::KeyPress FakeOs::ReadKey() {
+  if (beforeKey) beforeKey();
   if (keys.empty()) return os::KeyPress{27, 0x01};
   os::KeyPress key = keys.front();
   keys.pop_front();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +60,11 @@ class FakeOs : public os::Os {
   int syncCalls = 0;
   int pendingStop = 0;                 // what PendingStop reports
   std::deque<os::KeyPress> keys;       // ReadKey takes from here; none left gives Esc
+  std::function<void()> beforeKey;     // called by every ReadKey first (a test looks at the screen)
+  // From now on every ReadKey first adds the screen's characters (cp437, row
+  // after row) to screenAtKeys: what a box that waits for a key showed.
+  void RecordScreenAtKeys();
+  std::string screenAtKeys;
   bool outputIsTerminal = false;
   bool inputIsTerminal = false;
   int terminalRows = 25;
