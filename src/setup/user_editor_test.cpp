@@ -329,6 +329,64 @@ TEST_F(UserEditorTest, EscInTheSaveQuestionReturnsToTheEditScreen) {
   EXPECT_EQ(Trimmed(Cells(0, 11, 12)), "Anna Alt");
 }
 
+TEST_F(UserEditorTest, AltXAsksForTheChangedUserBeforeTheExitDialog) {
+  const os::KeyPress kAltX = Extended(0x2D);
+  struct Case {
+    const char* answer;
+    std::vector<os::KeyPress> keys;
+    bool ends;
+    int level;  // stored
+  } cases[] = {
+      {"YES", {kEnter}, true, 77},
+      {"NO", {kRight, kEnter}, true, 10},
+      // Back on the edit screen with the edit kept; Alt+X asks again.
+      {"Esc", {kEsc}, false, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    WriteBase();
+    Engine.userIndexValid = false;
+    StartMenuEngine(0);
+    ForgetUserListPlace();
+    OpenFirstUser();
+    Select(227);  // "Level :"
+    Edit("77");
+    ASSERT_TRUE(Type({kAltX}));
+    ASSERT_EQ(ActiveHeader(), 294) << "the user's save question first";
+    for (const os::KeyPress& k : c.keys) fake->keys.push_back(k);
+    // The configuration is unchanged: the exit dialog ends the program at once.
+    EXPECT_EQ(Type({}), !c.ends);
+    EXPECT_EQ(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[0].security, c.level);
+    if (c.ends) continue;
+    EXPECT_EQ(ActiveHeader(), kEditHeader);
+    EXPECT_EQ(CurrentUser.security, 77);
+    ASSERT_TRUE(Type({kAltX}));
+    EXPECT_EQ(ActiveHeader(), 294);
+  }
+  // Unchanged, Alt+X goes straight to the exit dialog.
+  StartMenuEngine(0);
+  OpenFirstUser();
+  EXPECT_FALSE(Type({kAltX}));
+}
+
+TEST_F(UserEditorTest, AltXInTheListOpensTheExitDialogWhoseEscComesBack) {
+  const os::KeyPress kAltX = Extended(0x2D);
+  Config.GlobalMinLevel += 1;  // a changed configuration: the exit dialog asks
+  Engine.items[4].style = 1;  // "User Editor"
+  const int question = AnchorOf(29) + 1;
+  ASSERT_TRUE(Type({kEnter, kAltX}));
+  ASSERT_EQ(ActiveHeader(), question) << "Save changes ?";
+  EXPECT_NE(WholeScreen().find("Save changes"), std::string::npos);
+  // Esc: the list again, which takes the next key.
+  ASSERT_TRUE(Type({kEsc, kEnter}));
+  EXPECT_EQ(ActiveHeader(), kEditHeader);
+  EXPECT_EQ(Engine.editedUser, 0);
+  // Alt+X in the list, NO: the program ends, nothing saved.
+  ASSERT_TRUE(Type({kEsc, kAltX}));
+  ASSERT_EQ(ActiveHeader(), question);
+  EXPECT_FALSE(Type({kRight, kEnter}));
+}
+
 TEST_F(UserEditorTest, PgDnAsksFirstAndThenOpensTheNextUser) {
   OpenFirstUser();
   Select(227);

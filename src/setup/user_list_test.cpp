@@ -446,6 +446,26 @@ TEST_F(UserListTest, AboveTheLimitNothingOpens) {
   EXPECT_NE(fake->screenAtKeys.find("Mehr als 65536 User"), std::string::npos) << "a box that waits for a key";
 }
 
+TEST_F(UserListTest, InsAtTheCeilingSaysSoAndMakesNoUser) {
+  const os::KeyPress kIns{0, 0x52};
+  for (uint32_t records : {kMaxSortableUsers - 1, kMaxSortableUsers}) {
+    SCOPED_TRACE(records);
+    Users({User("Anna Alt")});
+    std::filesystem::resize_file(testbase::BasePath(fake.fake, "users.bbs"),
+                                 static_cast<uintmax_t>(records) * sizeof(UserRecord));
+    Template("%N");
+    Engine.userIndexValid = false;
+    fake->screenAtKeys.clear();
+    fake->RecordScreenAtKeys();
+    Visit({kIns});
+    bool full = records == kMaxSortableUsers;
+    EXPECT_EQ(OpenedEditScreen(), !full) << "a new user's edit screen";
+    EXPECT_EQ(fake->screenAtKeys.find("65536 User, mehr nimmt sie nicht auf") != std::string::npos, full);
+    if (full) EXPECT_TRUE(Escaped()) << "the list goes on after the box, until its Esc";
+    EXPECT_EQ(UsersFile().size(), static_cast<size_t>(records) * sizeof(UserRecord));
+  }
+}
+
 // Users whose keys collide often, so that file order among equal keys counts.
 std::vector<UserRecord> MixedUsers(int n) {
   std::vector<UserRecord> users;

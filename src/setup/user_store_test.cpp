@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -188,6 +189,29 @@ TEST_F(UserStoreTest, NewUserIsAppendedToAllItsFiles) {
       EXPECT_EQ(File("lastread.bbs").size(), 4 * kLastReadRecordSize);
     }
   }
+}
+
+TEST_F(UserStoreTest, NoNewUserBeyondTheCeiling) {
+  // Nodes filled the base to the ceiling while the sysop typed in the new user.
+  std::filesystem::resize_file(testbase::BasePath(fake.fake, "users.bbs"),
+                               static_cast<uintmax_t>(kMaxSortableUsers) * sizeof(UserRecord));
+  testbase::WriteRecordsTo(fake.fake, "usersxi.bbs", std::vector<std::array<uint8_t, kUserXiRecordSize>>(3));
+  testbase::WriteRecordsTo(fake.fake, "lastread.bbs", std::vector<std::array<uint8_t, kLastReadRecordSize>>(3));
+  const std::string xi = File("usersxi.bbs"), lastRead = File("lastread.bbs"), index = File("usersidx.bbs");
+  PrepareNewUser();
+  CurrentUser.name.assign("Dora Neu");
+  Engine.editedUser = -1;
+  Engine.loadedUser = CurrentUser;
+  fake->RecordScreenAtKeys();
+  StoreEditedUser();
+  EXPECT_EQ(Engine.editedUser, -1) << "still a new user, its edit kept";
+  EXPECT_EQ(CurrentUser.name.str(), "Dora Neu");
+  EXPECT_EQ(std::filesystem::file_size(testbase::BasePath(fake.fake, "users.bbs")),
+            static_cast<uintmax_t>(kMaxSortableUsers) * sizeof(UserRecord));
+  EXPECT_EQ(File("usersxi.bbs"), xi);
+  EXPECT_EQ(File("lastread.bbs"), lastRead);
+  EXPECT_EQ(File("usersidx.bbs"), index);
+  EXPECT_NE(cp437::ToUtf8(fake->screenAtKeys).find("der neue User wurde nicht gespeichert"), std::string::npos);
 }
 
 constexpr size_t kLastCentury = 985, kFirstCentury = 988, kBirthCentury = 991, kSubCentury = 994;
