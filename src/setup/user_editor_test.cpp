@@ -89,6 +89,13 @@ struct UserEditorTest : ::testing::Test {
     for (char c : text) fake->keys.push_back(Char(c));
   }
   int ActiveHeader() { return engine_test::ActiveHeader(); }
+  // The base as written first, the engine at the main menu, the list at its top.
+  void StartAnew() {
+    WriteBase();
+    Engine.userIndexValid = false;
+    StartMenuEngine(0);
+    ForgetUserListPlace();
+  }
   // From the main menu into the list, Enter on its first row.
   void OpenFirstUser() {
     Engine.items[4].style = 1;  // "User Editor"
@@ -288,10 +295,7 @@ TEST_F(UserEditorTest, ChangedUserIsSavedOnYesAndNotOnNo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    WriteBase();
-    Engine.userIndexValid = false;
-    StartMenuEngine(0);
-    ForgetUserListPlace();
+    StartAnew();
     std::string before = UsersFile();
     OpenFirstUser();
     Edit("Anna Neu");  // "Name :"
@@ -344,10 +348,7 @@ TEST_F(UserEditorTest, AltXAsksForTheChangedUserBeforeTheExitDialog) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    WriteBase();
-    Engine.userIndexValid = false;
-    StartMenuEngine(0);
-    ForgetUserListPlace();
+    StartAnew();
     OpenFirstUser();
     Select(227);  // "Level :"
     Edit("77");
