@@ -116,6 +116,7 @@ TEST(CommandLine, SwitchesThatMatchNothingAreReported) {
     const char* args;
     std::vector<std::string> ignored;
     bool task;
+    const char* line = "";  // the report of a line number beyond a byte
   } cases[] = {
       {"-G", {}, true},
       {"-G TODAY -N5 /g", {}, true},
@@ -124,6 +125,10 @@ TEST(CommandLine, SwitchesThatMatchNothingAreReported) {
       {"--L -Nx /", {"--L", "-Nx", "/"}, false},
       {"TODAY", {}, false},
       {"-N3", {}, false},
+      {"-G -N300", {}, true, "  ! Line 300 gibt es nicht (0 bis 255) - läuft als Line 44\n"},
+      {"-G -n-1", {}, true, "  ! Line -1 gibt es nicht (0 bis 255) - läuft als Line 255\n"},
+      {"-G -N255", {}, true},
+      {"-G -N256 -N300", {}, true, "  ! Line 256 gibt es nicht (0 bis 255) - läuft als Line 0\n"},
   };
   for (const Case& c : cases) {
     e2e::RunResult r = bbs.Run(c.args);
@@ -131,6 +136,7 @@ TEST(CommandLine, SwitchesThatMatchNothingAreReported) {
     std::string expected;
     for (const std::string& p : c.ignored) expected += "  ! Parameter " + p + " unbekannt - wird ignoriert\n";
     if (!c.task) expected += noTask;
+    expected += c.line;
     // Right below the parameters they are about.
     size_t at = r.output.find("  ∙ Parameter.................: ");
     ASSERT_NE(at, std::string::npos) << r.output;

@@ -65,7 +65,8 @@ void WriteHelp(os::Os& sys) {
       "Systemverzeichnis von RemoteAccess.\n"
       "Exit-Codes: 0 fertig, 1 Setup ohne Terminal, 10 zu wenig Speicher,\n"
       "30 config.ra fehlt, 40 Konfiguration kaputt oder Lastcaller-Tagesdatei nicht\n"
-      "anlegbar, ab 100 Ein-/Ausgabefehler, 128 + Signal: gestoppt.\n"_cp.str();
+      "anlegbar, 50 -U: mehr als 65536 User, ab 100 Ein-/Ausgabefehler,\n"
+      "128 + Signal: gestoppt.\n"_cp.str();
   sys.WritePlain(cp437::ToUtf8(text));
 }
 
@@ -117,6 +118,12 @@ void WriteReportHeader() {
       WriteLine("  ! Parameter " + cp437::FromUtf8(a) + " unbekannt - wird ignoriert");
   if (!HasSwitch("L", false) && !HasSwitch("S", false) && !HasSwitch("G", false) && !HasSwitch("E", false))
     WriteLine("  ! Kein Task angegeben (-L, -S, -G oder -E) - nichts zu tun");
+  // The run keeps the number's low byte, as it always did, but not unsaid:
+  // its log file and graph are another line's.
+  long long asked = 0;
+  if (LineSwitchNumber(asked) && (asked < 0 || asked > 255))
+    WriteLine("  ! Line " + std::to_string(asked) + " gibt es nicht (0 bis 255) - läuft als Line "_cp.str() +
+              WordToStr(LineNumber));
   WriteLabelLine("Line", WordToStr(LineNumber));
   WriteHeading("Pfade");
   WriteLabelLine("System", SystemDir);

@@ -98,15 +98,25 @@ bool MatchesSwitch(std::string_view parameter, std::string_view letters, bool nu
 
 }  // namespace
 
-bool HasSwitch(std::string_view letters, bool numeric) {
-  for (const std::string& a : os::Current().Arguments()) {
-    long long number = 0;
-    if (!MatchesSwitch(a, letters, numeric, number)) continue;
-    if (numeric) LineNumber = static_cast<uint8_t>(number & 0xFF);
-    return true;
-  }
+namespace {
+
+// The first parameter that is the switch, and its number.
+bool FindSwitch(std::string_view letters, bool numeric, long long& number) {
+  for (const std::string& a : os::Current().Arguments())
+    if (MatchesSwitch(a, letters, numeric, number)) return true;
   return false;
 }
+
+}  // namespace
+
+bool HasSwitch(std::string_view letters, bool numeric) {
+  long long number = 0;
+  if (!FindSwitch(letters, numeric, number)) return false;
+  if (numeric) LineNumber = static_cast<uint8_t>(number & 0xFF);
+  return true;
+}
+
+bool LineSwitchNumber(long long& number) { return FindSwitch("N", true, number); }
 
 bool IsSwitchForm(std::string_view parameter) {
   return !parameter.empty() && (parameter[0] == '-' || parameter[0] == '/');

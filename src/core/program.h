@@ -24,6 +24,9 @@ void RemoveExitUndo(void (*undo)(void*), void* context);
 // The exit handler as in a fresh process (the fuzz targets, whose Exit comes back).
 void ResetExitHandler();
 bool HasSwitch(std::string_view letters, bool numeric);
+// The number of the -N switch HasSwitch("N", true) takes, as typed (the line
+// is its low byte); false without one.
+bool LineSwitchNumber(long long& number);
 // A parameter that begins with "-" or "/".
 bool IsSwitchForm(std::string_view parameter);
 // One of L, S, G, E, D, U, or N with a number, as HasSwitch reads them.
