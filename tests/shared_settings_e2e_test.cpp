@@ -58,12 +58,21 @@ class SharedSettingsTest : public ::testing::Test {
         << screen.Last().Dump();
   }
 
-  // Esc out of the main menu and YES on the save question; the program ends.
-  void SaveAndEnd(tmux::Screen& screen) {
+  // Esc out of the main menu and YES on the save question.
+  void AnswerYes(tmux::Screen& screen) {
     screen.Press({"Escape"});
     ASSERT_TRUE(screen.WaitForText("Save changes ?")) << screen.Last().Dump();
     ASSERT_TRUE(tmux::WaitForBar(screen, 22, 8, bar)) << screen.Last().Dump();
     screen.Press({"Enter"});
+  }
+  // ... and the conflict box is there.
+  void SaveAndAsk(tmux::Screen& screen) {
+    AnswerYes(screen);
+    ASSERT_TRUE(screen.WaitForText("Konflikt")) << screen.Last().Dump();
+  }
+  // ... and the program ends.
+  void SaveAndEnd(tmux::Screen& screen) {
+    AnswerYes(screen);
     ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
     EXPECT_EQ(screen.ExitStatus(), 0) << screen.End().screen.Dump();
   }
@@ -86,6 +95,55 @@ TEST_F(SharedSettingsTest, TwoSetupsSavingDifferentSettingsKeepBoth) {
   EXPECT_EQ(Option(stored, kStatistics), !Option(original, kStatistics)) << "the first setup's change stays";
   EXPECT_EQ(Option(stored, kGraph), !Option(original, kGraph));
   EXPECT_EQ(std::memcmp(stored.SystemPaths, original.SystemPaths, sizeof stored.SystemPaths), 0);
+}
+
+// The text for local calls changed here and, meanwhile, by another setup
+// (which also changed a level): the box names the field; Esc goes back to
+// the menu with the change kept, "Mine" and "Theirs" decide; the other
+// setup's level stays either way.
+TEST_F(SharedSettingsTest, TheSameSettingChangedApartAsksMineOrTheirs) {
+  const std::string file = e2e::ReadFile(e2e::ConfigPath(bbs));
+  struct Case {
+    const char* answer;
+    std::vector<std::string> keys;
+    const char* stored;
+  } cases[] = {{"Mine", {"Enter"}, "Meins"}, {"Theirs", {"Right", "Enter"}, "Fremd"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    e2e::WriteFile(e2e::ConfigPath(bbs), file);
+    tmux::Screen screen;
+    OpenSetup(screen);
+    e2e::ChangeConfig(bbs, [](SetupConfig& other) {
+      other.LocalConnectText.assign("Fremd");
+      other.GroupLevels[0] = 33;
+    });
+    screen.Press({"Right", "Enter"});
+    ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Row(3).find("Lastcallers") != std::string::npos; }))
+        << screen.Last().Dump();
+    ASSERT_TRUE(tmux::EditFieldAt(screen, 8, 15, bar, "Meins")) << screen.Last().Dump();
+    screen.Press({"Escape"});
+    ASSERT_TRUE(screen.WaitForStable()) << screen.Last().Dump();
+    for (const char* step : {"Escape", "answer"}) {
+      SaveAndAsk(screen);
+      tmux::Grid g = screen.Last();
+      EXPECT_TRUE(g.Contains("Ein anderes Setup hat die Einstellungen gespeichert")) << g.Dump();
+      EXPECT_TRUE(g.Contains("Auf beiden Seiten geändert: Text für lokale Anrufe")) << g.Dump();
+      EXPECT_FALSE(g.Contains("Level der Gruppe")) << "changed on one side only";
+      EXPECT_TRUE(g.Contains(" Mine ") && g.Contains(" Theirs ")) << g.Dump();
+      if (std::string_view(step) == "answer") break;
+      screen.Press({"Escape"});
+      // Back in the main menu, the change still to be saved.
+      ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& now) {
+        return !now.Contains("Konflikt") && now.Contains("Main Menu") && !now.Contains("Save changes");
+      })) << screen.Last().Dump();
+      EXPECT_EQ(e2e::ConfigOf(e2e::ReadFile(e2e::ConfigPath(bbs))).LocalConnectText.view(), "Fremd");
+    }
+    screen.Press(c.keys);
+    ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
+    SetupConfig stored = Stored();
+    EXPECT_EQ(stored.LocalConnectText.view(), c.stored);
+    EXPECT_EQ(stored.GroupLevels[0], 33);
+  }
 }
 
 // Holds the daily event's lock (a byte of users.bbs beyond 1 TiB plus one) as
@@ -136,18 +194,6 @@ TEST_F(SharedSettingsTest, ASetupSavedDuringTheEventKeepsItsSettings) {
   EXPECT_TRUE(ConfigValid);
 }
 
-// Enter, the text, Enter on the rule form's field at (column, row).
-void EditRuleField(tmux::Screen& screen, int bar, int column, int row, const std::string& text) {
-  ASSERT_TRUE(tmux::MoveBarTo(screen, column, row, bar)) << screen.Last().Dump();
-  tmux::Grid before = screen.Capture();
-  screen.Press({"Enter"});
-  screen.Type(text);
-  screen.Press({"Enter"});
-  ASSERT_TRUE(screen.WaitUntil(
-      [&](const tmux::Grid& g) { return !(g == before) && g.Attribute(column, row) == bar; }))
-      << screen.Last().Dump();
-}
-
 bool ShowsRuleList(const tmux::Grid& g) {
   return g.Row(2).find("Level Manager") != std::string::npos &&
          g.Row(4).find("Level Verwaltung") == std::string::npos;
@@ -174,7 +220,7 @@ TEST_F(SharedSettingsTest, TwoSetupsChangingDifferentLevelRulesKeepBoth) {
     e.screen->Press({"Enter"});
     ASSERT_TRUE(e.screen->WaitUntil([](const tmux::Grid& g) { return g.Row(4).find("Level Verwaltung") != std::string::npos; }))
         << e.screen->Last().Dump();
-    EditRuleField(*e.screen, bar, 63, 12, e.days);
+    ASSERT_TRUE(tmux::EditFieldAt(*e.screen, 63, 12, bar, e.days)) << e.screen->Last().Dump();
     e.screen->Press({"Escape"});
     ASSERT_TRUE(e.screen->WaitUntil(ShowsRuleList)) << e.screen->Last().Dump();
     // Leaving the list writes the rules.

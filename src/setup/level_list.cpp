@@ -228,7 +228,7 @@ SaveEnd SaveRules() {
       CloseFile(lock);
       std::vector<std::string> names;
       for (int loaded : merge.conflicts) names.push_back(RuleName(loaded));
-      ConflictAnswer answer = AskConflict("Ein anderes Setup hat diese Levelregeln inzwischen geändert:"_cp, names);
+      ConflictAnswer answer = AskConflict("Ein anderes Setup hat die Levelregeln gespeichert, seit dieses sie geladen hat."_cp, names);
       if (answer == ConflictAnswer::kBack) return SaveEnd::kStay;
       for (int loaded : merge.conflicts) SettleRule(loaded, answer == ConflictAnswer::kMine, stored);
       continue;

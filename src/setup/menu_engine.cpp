@@ -119,7 +119,7 @@ SaveEnd SaveSettingsAsked() {
     for (int field : conflict.fields)
       names.push_back(cp437::FromUtf8(ConfigFields()[static_cast<size_t>(field)].name));
     ConflictAnswer answer =
-        AskConflict("Ein anderes Setup hat diese Einstellungen inzwischen geändert:"_cp, names);
+        AskConflict("Ein anderes Setup hat die Einstellungen gespeichert, seit dieses sie geladen hat."_cp, names);
     if (answer == ConflictAnswer::kBack) return SaveEnd::kBack;
     SettleConfigConflict(conflict, answer == ConflictAnswer::kMine);
   }
@@ -134,7 +134,7 @@ bool StoreLayoutAsked() {
       case LayoutStore::kNotOpened: return false;
       case LayoutStore::kStoredByAnother: break;
     }
-    switch (AskConflict("Ein anderes Setup hat dieses Layout inzwischen gespeichert."_cp, {"Layout"})) {
+    switch (AskConflict("Ein anderes Setup hat dieses Layout gespeichert, seit dieses es geladen hat."_cp, {"Layout"})) {
       case ConflictAnswer::kMine: OverrideStoredLayout(); continue;
       case ConflictAnswer::kTheirs:
         // Back in the editor with the stored layout, unchanged.
