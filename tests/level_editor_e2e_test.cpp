@@ -43,14 +43,7 @@ class LevelEditorTest : public ::testing::Test {
   // Enter, the text, Enter on the form's field whose bar is at (column, row).
   void Edit(int column, int row, const std::string& text) {
     SCOPED_TRACE("field at " + std::to_string(column) + ", " + std::to_string(row));
-    ASSERT_TRUE(tmux::MoveBarTo(screen, column, row, bar)) << screen.Last().Dump();
-    tmux::Grid before = screen.Capture();
-    screen.Press({"Enter"});
-    screen.Type(text);
-    screen.Press({"Enter"});
-    ASSERT_TRUE(screen.WaitUntil(
-        [&](const tmux::Grid& g) { return !(g == before) && g.Attribute(column, row) == bar; }))
-        << screen.Last().Dump();
+    ASSERT_TRUE(tmux::EditFieldAt(screen, column, row, bar, text)) << screen.Last().Dump();
   }
   static bool HasTitle(const tmux::Grid& g, int row, const char* title) {
     return g.Row(row).find(title) != std::string::npos;

@@ -418,6 +418,15 @@ bool WaitForBar(Screen& screen, int column, int row, int colour) {
   return screen.WaitUntil([&](const Grid& g) { return g.Attribute(column, row) == colour; });
 }
 
+bool EditFieldAt(Screen& screen, int column, int row, int colour, const std::string& text) {
+  if (!MoveBarTo(screen, column, row, colour)) return false;
+  Grid before = screen.Capture();
+  screen.Press({"Enter"});
+  screen.Type(text);
+  screen.Press({"Enter"});
+  return screen.WaitUntil([&](const Grid& g) { return !(g == before) && g.Attribute(column, row) == colour; });
+}
+
 bool MoveBarTo(Screen& screen, int column, int row, int colour, const char* key, int maxPresses) {
   for (int i = 0; i <= maxPresses; ++i) {
     Grid now = screen.Capture();

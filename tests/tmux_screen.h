@@ -139,5 +139,8 @@ class Screen {
 bool MoveBarTo(Screen& screen, int column, int row, int colour, const char* key = "Down", int maxPresses = 30);
 // Until the menu bar in `colour` stands on (column, row).
 bool WaitForBar(Screen& screen, int column, int row, int colour);
+// Moves the bar onto the field at (column, row), types `text` into it
+// between Enter and Enter, and waits until the bar is back on the field.
+bool EditFieldAt(Screen& screen, int column, int row, int colour, const std::string& text);
 
 }  // namespace tmux

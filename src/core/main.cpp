@@ -105,6 +105,8 @@ void LoadSetupConfig() {
   size_t got = ReadBytes(file, &Config, sizeof Config);
   CheckSetupConfig(Config.Version == 2 ? kSetupConfigVersion2Size : got);
   CloseFile(file);
+  // What the setup changes from here on is what its save puts onto the file.
+  LoadedConfig = Config;
 }
 
 void WriteReportHeader() {

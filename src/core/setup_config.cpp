@@ -8,6 +8,7 @@
 #include "core/file_access.h"
 #include "core/helpers.h"
 #include "core/report.h"
+#include "core/setup_config_fields.h"
 #include "core/state.h"
 
 namespace {
@@ -77,37 +78,78 @@ void StartDayFlagsAfresh(const DateRec& today) {
   DayFlagsDay = day;
 }
 
-// What another run stored for today stays done: its flags, and with its
-// activity step the day count that step left.
-void MergeStoredDayState(DosFile& file, const DateRec& today) {
-  SetupConfig stored{};
+// The record as the file holds it; false when it is missing, short or
+// fails its checksum (the Crc field then holds the placeholder).
+bool ReadStoredConfig(DosFile& file, SetupConfig& stored) {
+  stored = SetupConfig{};
   SeekBytes(file, 0);
   size_t got = ReadBytes(file, &stored, sizeof stored);
   size_t length = stored.Version == 2 ? kSetupConfigVersion2Size : got;
-  if (got == 0 || length > got) return;
+  if (got == 0 || length > got) return false;
   uint32_t crc = stored.Crc;
   stored.Crc = SetupConfigPlaceholder;
-  if (Crc32Block(&stored, length) != crc || !IsToday(stored.LastRunDate, today)) return;
+  return Crc32Block(&stored, length) == crc;
+}
+
+// What another run stored for today stays done: its flags, and with its
+// activity step the day count that step left.
+void MergeStoredDayState(const SetupConfig& stored, const DateRec& today) {
+  if (!IsToday(stored.LastRunDate, today)) return;
   if ((stored.DayFlags & kDayActivity) && !(Config.DayFlags & kDayActivity))
     Config.ActivityDays = stored.ActivityDays;
   Config.DayFlags |= stored.DayFlags;
 }
 
-// Opens the file under its lock with today's flags of every run taken in.
-bool OpenConfigMerged(DosFile& file, const DateRec& today) {
+// Opens the file under its lock with today's flags of every run taken in;
+// `stored` is the record as found, false in `storedValid` when it is unusable.
+bool OpenConfigMerged(DosFile& file, const DateRec& today, SetupConfig& stored, bool& storedValid) {
   StartDayFlagsAfresh(today);
   if (!OpenConfigFileLocked(file)) return false;
-  MergeStoredDayState(file, today);
+  storedValid = ReadStoredConfig(file, stored);
+  if (storedValid) MergeStoredDayState(stored, today);
   return true;
 }
 
+// The save's stamp, in the in-memory record.
+void StampLastRun(const DateRec& today) {
+  Config.Version = 3;
+  Config.LastRunDate = {static_cast<uint16_t>(today.year), static_cast<uint16_t>(today.month),
+                        static_cast<uint16_t>(today.day), static_cast<uint16_t>(today.dayOfWeek)};
+  os::ClockReading now = os::Current().Now();
+  Config.LastRunTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
+                        static_cast<uint16_t>(now.second), static_cast<uint16_t>(now.hundredths)};
+}
+
+// Writes `record` with its checksum over the stored one and lets go of the lock.
+void WriteConfigRecord(DosFile& file, SetupConfig& record) {
+  record.Crc = SetupConfigPlaceholder;
+  record.Crc = Crc32Block(&record, sizeof record);
+  SeekBytes(file, 0);
+  WriteRecord(file, &record);
+  // The record is the only copy of the settings: make it durable before we report success.
+  FlushFile(file);
+  // Closing lets go of the lock.
+  CloseFile(file);
+  record.Crc = SetupConfigPlaceholder;
+}
+
+// The save's own fields go from the in-memory record onto `record`.
+void PutRunState(SetupConfig& record) {
+  for (size_t i = 0; i < ConfigFields().size(); ++i)
+    if (ConfigFields()[i].runState) CopyConfigField(static_cast<int>(i), Config, record);
+}
+
 }  // namespace
+
+SetupConfig LoadedConfig;
 
 void BeginDayFlags() { DayFlagsDay = DayNumber(Today()); }
 
 void RefreshDayFlags() {
   DosFile file;
-  if (OpenConfigMerged(file, Today())) CloseFile(file);
+  SetupConfig stored;
+  bool valid = false;
+  if (OpenConfigMerged(file, Today(), stored, valid)) CloseFile(file);
 }
 
 void MarkDayDone(uint8_t flag) {
@@ -119,20 +161,46 @@ void MarkDayDone(uint8_t flag) {
 void SaveSetupConfig() {
   DateRec today = Today();
   DosFile file;
-  if (!OpenConfigMerged(file, today)) return;
-  Config.Version = 3;
-  Config.LastRunDate = {static_cast<uint16_t>(today.year), static_cast<uint16_t>(today.month),
-                        static_cast<uint16_t>(today.day), static_cast<uint16_t>(today.dayOfWeek)};
-  os::ClockReading now = os::Current().Now();
-  Config.LastRunTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
-                        static_cast<uint16_t>(now.second), static_cast<uint16_t>(now.hundredths)};
-  Config.Crc = RecordChecksum(sizeof Config);
-  SeekBytes(file, 0);
-  WriteRecord(file, &Config);
-  // The record is the only copy of the settings: make it durable before we report success.
-  FlushFile(file);
-  // Closing lets go of the lock.
-  CloseFile(file);
+  SetupConfig record;
+  bool storedValid = false;
+  if (!OpenConfigMerged(file, today, record, storedValid)) return;
+  StampLastRun(today);
+  // A record that is not there or broken is rewritten whole from ours.
+  if (!storedValid) record = Config;
+  PutRunState(record);
+  record.ActivityDays = Config.ActivityDays;
+  WriteConfigRecord(file, record);
+}
+
+ConfigSave SaveChangedSettings(ConfigConflict& conflict) {
+  DateRec today = Today();
+  DosFile file;
+  SetupConfig record;
+  bool storedValid = false;
+  if (!OpenConfigMerged(file, today, record, storedValid)) return ConfigSave::kNotOpened;
+  if (!storedValid) {
+    record = Config;
+  } else {
+    conflict.fields = MergeChangedSettings(LoadedConfig, Config, record);
+    if (!conflict.fields.empty()) {
+      conflict.stored = record;
+      CloseFile(file);
+      return ConfigSave::kConflict;
+    }
+  }
+  StampLastRun(today);
+  PutRunState(record);
+  WriteConfigRecord(file, record);
+  Config = record;
+  LoadedConfig = record;
+  return ConfigSave::kSaved;
+}
+
+void SettleConfigConflict(const ConfigConflict& conflict, bool mine) {
+  // Mine: the stored value counts as seen, so ours goes over it; theirs: ours
+  // becomes the stored value, so nothing of ours is left to write.
+  for (int field : conflict.fields)
+    CopyConfigField(field, conflict.stored, mine ? LoadedConfig : Config);
 }
 
 void ScreenLayoutDefaults() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/fixed_string.h"
 
@@ -158,9 +159,29 @@ extern SetupConfig Config;
 uint32_t Crc32Block(const void* data, size_t length);
 // Checks the in-memory record over its first `length` bytes; sets ConfigValid.
 void CheckSetupConfig(size_t length);
-// Writes the record under the file's lock, keeping every once-a-day flag
-// another run has stored for today, so no node's save undoes another's work.
+// The record as this process loaded it, or stored it last: what differs
+// from it in Config is what this process changed.
+extern SetupConfig LoadedConfig;
+// The batch run's save: under the file's lock the stored record is read
+// again and only the run's own fields go onto it (LastRunDate, LastRunTime,
+// DayFlags, ActivityDays), keeping every once-a-day flag another run has
+// stored for today, so no node's save undoes another's work nor a setup's.
+// A missing or broken stored record is written whole from ours.
 void SaveSetupConfig();
+
+// The setup's save: like the batch run's, but what goes onto the stored
+// record is every field changed since LoadedConfig. A field the stored
+// record changed too, to another value, is a conflict: nothing is written,
+// `conflict` names the fields and holds the stored record.
+struct ConfigConflict {
+  std::vector<int> fields;  // indexes into ConfigFields()
+  SetupConfig stored{};
+};
+enum class ConfigSave { kSaved, kConflict, kNotOpened };
+ConfigSave SaveChangedSettings(ConfigConflict& conflict);
+// The sysop's answer to a conflict, for the next save: mine keeps this
+// process's values of those fields, theirs takes the stored ones.
+void SettleConfigConflict(const ConfigConflict& conflict, bool mine);
 // The once-a-day flags as the in-memory record holds them belong to this day
 // (set when the record is loaded); a save on a later day starts them afresh.
 extern int32_t DayFlagsDay;  // DayNumber of that day; 0 unknown (taken as today)

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/cp437.h"
+#include "core/setup_config_fields.h"
 #include "core/state.h"
 #include "support/fake_os.h"
 
@@ -133,6 +137,155 @@ TEST(SetupConfig, FlagsOfTheDayBeforeGoWhenARunCrossesMidnight) {
   EXPECT_EQ(Config.DayFlags, kDayNewUsers);
   RefreshDayFlags();
   EXPECT_EQ(Config.DayFlags, kDayNewUsers);
+}
+
+// Every byte in exactly one field, an option byte in eight bit fields: a
+// byte left out would never be saved, one in two fields could be merged twice.
+TEST(ConfigFields, CoverTheRecordOnce) {
+  uint8_t cover[sizeof(SetupConfig)] = {};
+  for (const ConfigField& f : ConfigFields()) {
+    ASSERT_LE(f.offset + f.size, sizeof(SetupConfig)) << f.name;
+    EXPECT_FALSE(f.name.empty());
+    for (int i = 0; i < f.size; ++i) {
+      uint8_t bits = f.bitMask ? f.bitMask : 0xFF;
+      EXPECT_EQ(cover[f.offset + i] & bits, 0) << f.name << " overlaps at " << f.offset + i;
+      cover[f.offset + i] |= bits;
+    }
+  }
+  for (size_t i = 0; i < sizeof cover; ++i) EXPECT_EQ(cover[i], 0xFF) << "byte " << i;
+}
+
+int FieldAt(size_t offset, uint8_t bitMask = 0) {
+  for (size_t i = 0; i < ConfigFields().size(); ++i)
+    if (ConfigFields()[i].offset == offset && ConfigFields()[i].bitMask == bitMask) return static_cast<int>(i);
+  return -1;
+}
+
+// Loaded, this setup's record and the stored one: what each side changed stays.
+TEST(MergeChangedSettings, KeepsBothSidesAndNamesWhatBothChangedApart) {
+  struct Case {
+    const char* what;
+    void (*mine)(SetupConfig&);
+    void (*theirs)(SetupConfig&);
+    std::vector<std::string> conflicts;
+  } cases[] = {
+      {"different fields", [](SetupConfig& c) { c.SortOrder = 4; },
+       [](SetupConfig& c) { c.SystemPaths[1].assign("C:\\ANSI"); }, {}},
+      {"two options of one byte", [](SetupConfig& c) { c.OptionBits[1] |= 0x02; },  // bit 9 Ansi
+       [](SetupConfig& c) { c.OptionBits[1] |= 0x01; }, {}},
+      {"the same change on both sides", [](SetupConfig& c) { c.GroupLevels[1] = 50; },
+       [](SetupConfig& c) { c.GroupLevels[1] = 50; }, {}},
+      {"one field two ways", [](SetupConfig& c) { c.GroupLevels[1] = 50; },
+       [](SetupConfig& c) { c.GroupLevels[1] = 60; }, {"Level der Gruppe 3"}},
+      {"one path two ways, another one ours only",
+       [](SetupConfig& c) { c.SystemPaths[0].assign("C:\\RA2"); c.MessageAreas[2] = 9; },
+       [](SetupConfig& c) { c.SystemPaths[0].assign("D:\\RA"); }, {"Systemverzeichnis"}},
+      {"the stamp is no setting", [](SetupConfig& c) { c.LastRunDate.day = 3; c.DayFlags = 1; },
+       [](SetupConfig& c) { c.LastRunDate.day = 4; c.DayFlags = 2; }, {}},
+  };
+  for (const Case& c : cases) {
+    SetupConfig loaded{};
+    loaded.SortOrder = 1;
+    loaded.SystemPaths[0].assign("C:\\RA");
+    SetupConfig mine = loaded, stored = loaded;
+    c.mine(mine);
+    c.theirs(stored);
+    SetupConfig merged = stored;
+    std::vector<int> conflicts = MergeChangedSettings(loaded, mine, merged);
+    std::vector<std::string> names;
+    for (int f : conflicts) names.push_back(ConfigFields()[static_cast<size_t>(f)].name);
+    EXPECT_EQ(names, c.conflicts) << c.what;
+    if (!conflicts.empty()) continue;
+    // Every field as the side that changed it left it.
+    for (size_t i = 0; i < ConfigFields().size(); ++i) {
+      if (ConfigFields()[i].runState) continue;
+      SetupConfig fromMine = merged, fromStored = merged;
+      CopyConfigField(static_cast<int>(i), mine, fromMine);
+      CopyConfigField(static_cast<int>(i), stored, fromStored);
+      SetupConfig fromLoaded = merged;
+      CopyConfigField(static_cast<int>(i), loaded, fromLoaded);
+      bool mineChanged = std::memcmp(&fromMine, &fromLoaded, sizeof merged) != 0;
+      EXPECT_EQ(std::memcmp(&merged, mineChanged ? &fromMine : &fromStored, sizeof merged), 0)
+          << c.what << ": " << ConfigFields()[i].name;
+    }
+  }
+}
+
+SetupConfig StoredConfig(ScopedFakeOs& fake) {
+  SetupConfig stored{};
+  std::string bytes = ReadHostBytes(fake->Host("TAVIK/TAVIK!RA.cf1"));
+  std::memcpy(&stored, bytes.data(), std::min(bytes.size(), sizeof stored));
+  return stored;
+}
+
+// A setup stored its settings while this batch run was on: the run's closing
+// save puts only its own fields onto them.
+TEST(SetupConfig, BatchSaveWritesOnlyTheRunsOwnFields) {
+  ScopedFakeOs fake;
+  ProgramBasePath = fake->Host("TAVIK/TAVIK!RA.");
+  WriteHostBytes(fake->Host("TAVIK/TAVIK!RA.cf1"), "");
+  Config.SortOrder = 1;
+  SaveSetupConfig();
+  SetupConfig run = Config;  // the batch run as it loaded the record
+
+  LoadedConfig = Config;  // a setup: loads, changes, stores
+  Config.SortOrder = 5;
+  Config.MessageSubjects[2].assign("Alles Gute");
+  ConfigConflict conflict;
+  ASSERT_EQ(SaveChangedSettings(conflict), ConfigSave::kSaved);
+
+  Config = run;
+  Config.DayFlags = kDayLastCallers;
+  Config.ActivityDays = 7;
+  fake->SetClock(2026, 12, 22, 23, 58, 0);
+  SaveSetupConfig();
+  SetupConfig stored = StoredConfig(fake);
+  EXPECT_EQ(stored.SortOrder, 5);
+  EXPECT_EQ(stored.MessageSubjects[2].view(), "Alles Gute");
+  EXPECT_EQ(stored.DayFlags, kDayLastCallers);
+  EXPECT_EQ(stored.ActivityDays, 7);
+  EXPECT_EQ(stored.LastRunTime.hour, 23);
+  EXPECT_EQ(stored.LastRunTime.minute, 58);
+  // Written with its checksum.
+  Config = stored;
+  CheckSetupConfig(sizeof Config);
+  EXPECT_TRUE(ConfigValid);
+}
+
+// Another setup changed a field this one changed too: nothing is written until
+// the sysop answers; either answer keeps what only one side changed.
+TEST(SetupConfig, ConflictWritesNothingUntilSettled) {
+  for (bool mine : {true, false}) {
+    ScopedFakeOs fake;
+    ProgramBasePath = fake->Host("TAVIK/TAVIK!RA.");
+    WriteHostBytes(fake->Host("TAVIK/TAVIK!RA.cf1"), "");
+    SaveSetupConfig();
+    SetupConfig loaded = Config;
+
+    LoadedConfig = loaded;  // the other setup
+    Config.RecentDays = 10;
+    Config.LocalConnectText.assign("Lokal");
+    ConfigConflict conflict;
+    ASSERT_EQ(SaveChangedSettings(conflict), ConfigSave::kSaved);
+    std::string before = ReadHostBytes(fake->Host("TAVIK/TAVIK!RA.cf1"));
+
+    LoadedConfig = loaded;  // this one
+    Config = loaded;
+    Config.RecentDays = 14;
+    Config.GlobalNewLevel = 20;
+    ASSERT_EQ(SaveChangedSettings(conflict), ConfigSave::kConflict);
+    EXPECT_EQ(conflict.fields, std::vector<int>{FieldAt(offsetof(SetupConfig, RecentDays))});
+    EXPECT_EQ(ReadHostBytes(fake->Host("TAVIK/TAVIK!RA.cf1")), before);
+    EXPECT_EQ(Config.RecentDays, 14) << "the sysop's work stays in memory";
+
+    SettleConfigConflict(conflict, mine);
+    ASSERT_EQ(SaveChangedSettings(conflict), ConfigSave::kSaved);
+    SetupConfig stored = StoredConfig(fake);
+    EXPECT_EQ(stored.RecentDays, mine ? 14 : 10);
+    EXPECT_EQ(stored.GlobalNewLevel, 20);
+    EXPECT_EQ(stored.LocalConnectText.view(), "Lokal");
+    EXPECT_EQ(std::memcmp(&Config, &LoadedConfig, sizeof Config), 0) << "saved: nothing left changed";
+  }
 }
 
 TEST(ScreenLayoutDefaults, FrameMarkersPatternsAndBar) {

@@ -24,6 +24,7 @@ SetupConfig Config;
 
 void ResetProcessState() {
   std::memset(&Config, 0, sizeof Config);
+  std::memset(&LoadedConfig, 0, sizeof LoadedConfig);
   DayFlagsDay = 0;
   ProgramBasePath.clear();
   LineNumber = 1;

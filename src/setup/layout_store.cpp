@@ -18,39 +18,44 @@ bool OpenLayoutForWriting(DosFile& file, int kind) {
   return !OpenFileChecked(file, LayoutFileName(), 1, os::kModeCompatibility, kind);
 }
 
-}  // namespace
-
-bool LoadLayoutSlot(int slot) {
-  if (!FileExists(LayoutFileName())) {
-    std::memset(LayoutBuffer, 0, sizeof LayoutBuffer);
-    return true;
-  }
-  DosFile file;
-  if (OpenFileChecked(file, LayoutFileName(), 1, os::kModeReadOnlyDenyNone, kOpenExisting)) return false;
-  // Every byte as stored: what the editor does not show is written back unchanged.
-  uint8_t record[kLayoutBufferSize] = {};
+// Record `slot` of an open file; zeros where the file has no whole record.
+void ReadSlotOf(DosFile& file, int slot, uint8_t* record) {
+  std::memset(record, 0, kLayoutBufferSize);
   uint64_t start = static_cast<uint64_t>(slot) * kLayoutBufferSize;
-  if (FileSizeBytes(file) >= start + kLayoutBufferSize) {
-    SeekBytes(file, start);
-    if (ReadBytes(file, record, sizeof record) != sizeof record) std::memset(record, 0, sizeof record);
-  }
-  CloseFile(file);
-  std::memcpy(LayoutBuffer, record, sizeof record);
-  return true;
+  if (FileSizeBytes(file) < start + kLayoutBufferSize) return;
+  SeekBytes(file, start);
+  if (ReadBytes(file, record, kLayoutBufferSize) != kLayoutBufferSize) std::memset(record, 0, kLayoutBufferSize);
 }
 
-bool LayoutFileIsWritable() {
+// The slot's record as the file holds it; zeros past the end (a torn tail
+// record too). False when the file is there but cannot be opened.
+bool ReadStoredLayout(int slot, uint8_t* record) {
+  std::memset(record, 0, kLayoutBufferSize);
   if (!FileExists(LayoutFileName())) return true;
   DosFile file;
-  if (!OpenLayoutForWriting(file, kOpenExisting)) return false;
+  if (OpenFileChecked(file, LayoutFileName(), 1, os::kModeReadOnlyDenyNone, kOpenExisting)) return false;
+  ReadSlotOf(file, slot, record);
   CloseFile(file);
   return true;
 }
 
-bool StoreLayoutSlot(int slot) {
+// The record as loaded into the layout buffer, and what the file held when a
+// store found another setup's record there.
+uint8_t LoadedLayout[kLayoutBufferSize];
+uint8_t StoredLayout[kLayoutBufferSize];
+
+LayoutStore StoreSlot(int slot, bool checkStored) {
   DosFile file;
-  if (!OpenLayoutForWriting(file, kOpenOrCreate)) return false;
+  if (!OpenLayoutForWriting(file, kOpenOrCreate)) return LayoutStore::kNotOpened;
   WaitForLock(file, kLayoutLockOffset, os::kLockExclusive, kLayoutLockWaitMilliseconds);
+  if (checkStored) {
+    ReadSlotOf(file, slot, StoredLayout);
+    if (std::memcmp(StoredLayout, LoadedLayout, kLayoutBufferSize) != 0 &&
+        std::memcmp(StoredLayout, LayoutBuffer, kLayoutBufferSize) != 0) {
+      CloseFile(file);
+      return LayoutStore::kStoredByAnother;
+    }
+  }
   uint64_t start = static_cast<uint64_t>(slot) * kLayoutBufferSize;
   uint64_t size = FileSizeBytes(file);
   // One write from the end of what is there (a torn tail record is filled
@@ -63,5 +68,38 @@ bool StoreLayoutSlot(int slot) {
   WriteBytes(file, bytes.data(), bytes.size());
   FlushFile(file);
   CloseFile(file);
+  std::memcpy(LoadedLayout, LayoutBuffer, kLayoutBufferSize);
+  return LayoutStore::kStored;
+}
+
+}  // namespace
+
+bool LoadLayoutSlot(int slot) {
+  // Every byte as stored: what the editor does not show is written back unchanged.
+  uint8_t record[kLayoutBufferSize];
+  if (!ReadStoredLayout(slot, record)) return false;
+  std::memcpy(LayoutBuffer, record, sizeof record);
+  std::memcpy(LoadedLayout, record, sizeof record);
   return true;
 }
+
+bool NoteStoredLayout(int slot) { return ReadStoredLayout(slot, LoadedLayout); }
+
+bool LayoutFileIsWritable() {
+  if (!FileExists(LayoutFileName())) return true;
+  DosFile file;
+  if (!OpenLayoutForWriting(file, kOpenExisting)) return false;
+  CloseFile(file);
+  return true;
+}
+
+bool StoreLayoutSlot(int slot) { return StoreSlot(slot, false) == LayoutStore::kStored; }
+
+LayoutStore StoreLayoutUnlessStoredElsewhere(int slot) { return StoreSlot(slot, true); }
+
+void TakeStoredLayout() {
+  std::memcpy(LayoutBuffer, StoredLayout, kLayoutBufferSize);
+  std::memcpy(LoadedLayout, StoredLayout, kLayoutBufferSize);
+}
+
+void OverrideStoredLayout() { std::memcpy(LoadedLayout, StoredLayout, kLayoutBufferSize); }

@@ -16,3 +16,18 @@ bool LayoutFileIsWritable();
 // shorter file is extended with zero records first. False (after the
 // report) when the file cannot be opened.
 bool StoreLayoutSlot(int slot);
+
+// Before a copy into `slot`: the slot's record as stored now counts as
+// loaded. False (after the report) when the file cannot be opened.
+bool NoteStoredLayout(int slot);
+
+// The store of the editor: like StoreLayoutSlot, but a record that another
+// setup stored since this one loaded it (other than the buffer) is not
+// overwritten: kStoredByAnother, and the stored record is kept aside for
+// the sysop's answer.
+enum class LayoutStore { kStored, kNotOpened, kStoredByAnother };
+LayoutStore StoreLayoutUnlessStoredElsewhere(int slot);
+// Theirs: the record kept aside into the buffer, as loaded.
+void TakeStoredLayout();
+// Mine: the record kept aside counts as loaded, so the next store overwrites it.
+void OverrideStoredLayout();

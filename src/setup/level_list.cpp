@@ -2,21 +2,26 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "core/cp437.h"
 #include "core/file_access.h"
 #include "core/helpers.h"
 #include "core/replace_file.h"
 #include "core/setup_config.h"
 #include "core/state.h"
+#include "levels/level_merge.h"
 #include "setup/menu_engine.h"
+#include "setup/notice_box.h"
 #include "ui/screen.h"
 
 namespace {
 
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanIns = 0x52, kScanDel = 0x53;
-constexpr uint8_t kHasLimits = 0x01, kMarkedForDeletion = 0x02;
+constexpr uint8_t kHasLimits = kRuleHasLimits, kMarkedForDeletion = kRuleMarkedForDeletion;
 constexpr int kRuleFormMenu = 24;
 constexpr int kFirstRow = 10, kShownRows = 10;
 constexpr int kRowFrom = 1, kRowWidth = 78;
@@ -26,6 +31,10 @@ struct RuleSet {
   LevelRule slots[kMaxLevelRules] = {};
   int count = 0;
   bool loaded = false;
+  // The file as it was read, and for each slot the rule it came from (-1: added).
+  LevelRule asLoaded[kMaxLevelRules] = {};
+  int loadedCount = 0;
+  int origin[kMaxLevelRules] = {};
 };
 RuleSet Rules;
 
@@ -64,6 +73,9 @@ bool LoadRules() {
   // A short last record is not a rule.
   Rules.count = static_cast<int>(ReadRecords(file, Rules.slots, kMaxLevelRules));
   CloseFile(file);
+  std::copy(Rules.slots, Rules.slots + Rules.count, Rules.asLoaded);
+  Rules.loadedCount = Rules.count;
+  for (int i = 0; i < Rules.count; ++i) Rules.origin[i] = i;
   Rules.loaded = true;
   return false;
 }
@@ -140,6 +152,7 @@ void DrawRows(const View& view) {
 bool AddRule() {
   if (Rules.count >= kMaxLevelRules) return false;
   Rules.slots[Rules.count] = LevelRule{};
+  Rules.origin[Rules.count] = -1;
   Place.editedSlot = Rules.count++;
   return true;
 }
@@ -149,19 +162,96 @@ void OpenForm(int slot) {
   Engine.buffer = menu::OpenMenuStep(kRuleFormMenu);
 }
 
-// The whole file in the view's order, rules marked for deletion left out. A
-// rule file that cannot be written keeps the former one and the rules stay.
-void SaveRules() {
-  View view = BuildView();
-  ReplacementFile replacement;
-  if (OpenReplacement(replacement, ProgramBasePath + "lvl")) return;
-  for (int i = 0; i < view.count; ++i) {
-    const LevelRule& rule = Rules.slots[view.slots[i]];
-    if (!(rule.ruleFlags & kMarkedForDeletion)) WriteBytes(replacement.file, &rule, sizeof rule);
+// Two setups leaving the Level Manager at once would each miss the other's
+// rules. The rule file is replaced whole, so its lock would not last: the
+// lock is a byte of the configuration file, which is written in place.
+constexpr uint64_t kRuleLockOffset = (uint64_t{1} << 40) + 1;
+constexpr int kRuleLockWaitMilliseconds = 10000;
+
+void LockRuleFile(DosFile& lock) {
+  const std::string config = ProgramBasePath + "cf1";
+  if (!FileExists(config) || OpenFileChecked(lock, config, 1, os::kModeDenyNone, kOpenExisting)) return;
+  WaitForLock(lock, kRuleLockOffset, os::kLockExclusive, kRuleLockWaitMilliseconds);
+}
+
+std::vector<LevelRule> ReadStoredRules() {
+  std::vector<LevelRule> stored(kMaxLevelRules + 1);
+  const std::string path = ProgramBasePath + "lvl";
+  DosFile file;
+  if (!FileExists(path) || OpenFileChecked(file, path, sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
+    return {};
+  // One more than the limit is enough to tell a file over it; beyond that
+  // another program's rules are not ours to judge.
+  stored.resize(ReadRecords(file, stored.data(), stored.size()));
+  CloseFile(file);
+  return stored;
+}
+
+std::vector<EditedRule> EditedRules() {
+  std::vector<EditedRule> mine;
+  for (int i = 0; i < Rules.count; ++i)
+    mine.push_back({Rules.slots[i], Rules.origin[i], (Rules.slots[i].ruleFlags & kMarkedForDeletion) != 0});
+  return mine;
+}
+
+std::string RuleName(int loaded) { return "Level " + std::to_string(Rules.asLoaded[loaded].level); }
+
+// The sysop's answer to a conflict on loaded rule `loaded`: mine counts the
+// stored rule as seen (or, with it gone, makes ours a new one); theirs takes
+// the stored rule over ours (or lets ours go with it).
+void SettleRule(int loaded, bool mine, std::span<const LevelRule> stored) {
+  const std::span<const LevelRule> asLoaded(Rules.asLoaded, static_cast<size_t>(Rules.loadedCount));
+  int j = StoredRuleOf(asLoaded, loaded, stored);
+  for (int i = 0; i < Rules.count; ++i) {
+    if (Rules.origin[i] != loaded) continue;
+    if (mine && j >= 0) Rules.asLoaded[loaded] = stored[static_cast<size_t>(j)];
+    else if (mine) Rules.origin[i] = -1;
+    else if (j >= 0) Rules.slots[i] = stored[static_cast<size_t>(j)];
+    else Rules.slots[i].ruleFlags |= kMarkedForDeletion;
   }
-  if (CommitReplacement(replacement)) return;
-  Rules.loaded = false;
-  Place = ListPlace{};
+}
+
+enum class SaveEnd { kWritten, kNotWritten, kStay };
+
+// The stored file with this setup's changes put onto it, in level order,
+// rules marked for deletion left out. A rule file that cannot be written
+// keeps the former one and the rules stay.
+SaveEnd SaveRules() {
+  for (;;) {
+    DosFile lock;
+    LockRuleFile(lock);
+    std::vector<LevelRule> stored = ReadStoredRules();
+    std::vector<EditedRule> mine = EditedRules();
+    RuleMerge merge = MergeLevelRules(
+        std::span<const LevelRule>(Rules.asLoaded, static_cast<size_t>(Rules.loadedCount)), mine, stored);
+    if (!merge.conflicts.empty()) {
+      CloseFile(lock);
+      std::vector<std::string> names;
+      for (int loaded : merge.conflicts) names.push_back(RuleName(loaded));
+      ConflictAnswer answer = AskConflict("Ein anderes Setup hat die Levelregeln gespeichert, seit dieses sie geladen hat."_cp, names);
+      if (answer == ConflictAnswer::kBack) return SaveEnd::kStay;
+      for (int loaded : merge.conflicts) SettleRule(loaded, answer == ConflictAnswer::kMine, stored);
+      continue;
+    }
+    if (merge.rules.size() > static_cast<size_t>(kMaxLevelRules)) {
+      CloseFile(lock);
+      ShowNoticeBox(cp437::FromUtf8("Mit den Regeln eines anderen Setups wären es " +
+                                   std::to_string(merge.rules.size()) + " Levelregeln, mehr als " +
+                                   std::to_string(kMaxLevelRules) + ". Nichts gespeichert: bitte Regeln löschen."));
+      return SaveEnd::kStay;
+    }
+    ReplacementFile replacement;
+    bool failed = OpenReplacement(replacement, ProgramBasePath + "lvl");
+    if (!failed) {
+      WriteBytes(replacement.file, merge.rules.data(), merge.rules.size() * sizeof(LevelRule));
+      failed = CommitReplacement(replacement);
+    }
+    CloseFile(lock);
+    if (failed) return SaveEnd::kNotWritten;
+    Rules.loaded = false;
+    Place = ListPlace{};
+    return SaveEnd::kWritten;
+  }
 }
 
 void Escape(int header) {
@@ -241,10 +331,16 @@ void RunLevelList(int header) {
     return;
   }
   PlaceSelection(view);
-  if (KeyLoop(view) == Outcome::kOpen) {
-    OpenForm(view.slots[Selected()]);
-    return;
+  // A conflict answered with Esc, or too many rules, keeps the list open
+  // with the sysop's work.
+  for (;;) {
+    if (KeyLoop(view) == Outcome::kOpen) {
+      OpenForm(view.slots[Selected()]);
+      return;
+    }
+    if (SaveRules() != SaveEnd::kStay) break;
+    view = BuildView();
+    PlaceSelection(view);
   }
-  SaveRules();
   Escape(header);
 }

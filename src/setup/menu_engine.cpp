@@ -6,6 +6,7 @@
 #include "core/program.h"
 #include "core/report.h"
 #include "core/setup_config.h"
+#include "core/setup_config_fields.h"
 #include "core/state.h"
 #include "setup/colour_line_editor.h"
 #include "setup/field_bindings.h"
@@ -14,6 +15,7 @@
 #include "setup/layout_lines.h"
 #include "setup/layout_store.h"
 #include "setup/level_list.h"
+#include "setup/notice_box.h"
 #include "setup/user_list.h"
 #include "setup/user_sorter.h"
 #include "setup/user_store.h"
@@ -83,12 +85,68 @@ namespace {
 // A layout entry: its slot into the layout buffer (or, to copy, the buffer
 // as it is into its slot), then its editor on the screen the entry clears.
 void OpenLayoutEditor(const MenuItem& item, bool copy) {
-  if (copy ? !LayoutFileIsWritable() : !LoadLayoutSlot(item.arg)) return;
+  if (copy ? !LayoutFileIsWritable() || !NoteStoredLayout(item.arg) : !LoadLayoutSlot(item.arg)) return;
   Engine.layoutSlot = item.arg;
   // A copy counts as changed, so that leaving its editor offers to store it.
   Engine.layoutCrc = copy ? ~LayoutChecksum() : LayoutChecksum();
   if (item.style & 0x80) ClearScreen(static_cast<uint8_t>(item.style & 0x7F));
   OpenMenu(item.param, false);
+}
+
+void Perform(const MenuItem& item);
+void AfterBack(const MenuItem& step);
+
+// Esc of the question on the screen: what its header's Esc would do.
+void EscapeFromQuestion() {
+  MenuItem step = EscapeStepOf(Engine.header);
+  Engine.current = Engine.header;
+  Perform(step);
+  if (step.kind == kBack) AfterBack(step);
+}
+
+enum class SaveEnd { kSaved, kNotSaved, kBack };
+
+// The exit dialog's YES: the settings this setup changed go onto the file as
+// it is now; fields another setup changed too are the sysop's to settle.
+SaveEnd SaveSettingsAsked() {
+  for (;;) {
+    ConfigConflict conflict;
+    switch (SaveChangedSettings(conflict)) {
+      case ConfigSave::kSaved: return SaveEnd::kSaved;
+      case ConfigSave::kNotOpened: return SaveEnd::kNotSaved;
+      case ConfigSave::kConflict: break;
+    }
+    std::vector<std::string> names;
+    for (int field : conflict.fields)
+      names.push_back(cp437::FromUtf8(ConfigFields()[static_cast<size_t>(field)].name));
+    ConflictAnswer answer =
+        AskConflict("Ein anderes Setup hat die Einstellungen gespeichert, seit dieses sie geladen hat."_cp, names);
+    if (answer == ConflictAnswer::kBack) return SaveEnd::kBack;
+    SettleConfigConflict(conflict, answer == ConflictAnswer::kMine);
+  }
+}
+
+// YES on leaving a layout: a layout another setup stored meanwhile is the
+// sysop's to settle. True when stored.
+bool StoreLayoutAsked() {
+  for (;;) {
+    switch (StoreLayoutUnlessStoredElsewhere(Engine.layoutSlot)) {
+      case LayoutStore::kStored: return true;
+      case LayoutStore::kNotOpened: return false;
+      case LayoutStore::kStoredByAnother: break;
+    }
+    switch (AskConflict("Ein anderes Setup hat dieses Layout gespeichert, seit dieses es geladen hat."_cp, {"Layout"})) {
+      case ConflictAnswer::kMine: OverrideStoredLayout(); continue;
+      case ConflictAnswer::kTheirs:
+        // Back in the editor with the stored layout, unchanged.
+        TakeStoredLayout();
+        Engine.layoutCrc = LayoutChecksum();
+        break;
+      case ConflictAnswer::kBack: break;
+    }
+    EscapeFromQuestion();
+    return false;
+  }
 }
 
 // The step of an item with action Enter.
@@ -125,8 +183,9 @@ void Perform(const MenuItem& item) {
     case kDropUserIndex: Engine.userIndexValid = false; break;
     case kQuit: Engine.quit = true; break;
     case kSaveAndQuit:
-      SaveSetupConfig();
-      Engine.quit = true;
+      // Not saved: back in the menu with the changes, so that nothing is lost.
+      if (SaveSettingsAsked() == SaveEnd::kSaved) Engine.quit = true;
+      else EscapeFromQuestion();
       break;
     case kStoreUser:
       StoreEditedUser();
@@ -135,8 +194,9 @@ void Perform(const MenuItem& item) {
       Engine.userIndexValid = false;
       break;
     case kStoreLayout:
-      // A layout that could not be written keeps its question on the screen.
-      if (!StoreLayoutSlot(Engine.layoutSlot)) break;
+      // A layout that could not be written keeps its question on the screen;
+      // after a conflict the editor is back.
+      if (!StoreLayoutAsked()) break;
       Engine.current += 1;
       Engine.header = 0;
       break;
@@ -343,6 +403,14 @@ void RedrawStack() {
   for (int i = Engine.redrawBase; i < Engine.depth; ++i) Execute(Item(Engine.stack[i]), kActionEnter);
 }
 
+void AfterBack(const MenuItem& step) {
+  if (step.arg == 1 && step.param > 1) Engine.redrawBase = 1;
+  RedrawStack();
+  // A redraw base that was left (Esc out of a question) counts no more:
+  // the next step back repaints from the bottom.
+  if (step.arg == 1 || Engine.redrawBase > Engine.depth) Engine.redrawBase = 1;
+}
+
 }  // namespace
 
 int AnchorOf(int menu) {
@@ -428,13 +496,7 @@ bool RunMenuTurn() {
   Execute(step, Engine.action);
   // Also on the way through the sub-menus with PgUp and PgDn: the next box
   // must not open over what is left of the last one.
-  if (step.kind == kBack) {
-    if (step.arg == 1 && step.param > 1) Engine.redrawBase = 1;
-    RedrawStack();
-    // A redraw base that was left (Esc out of a question) counts no more:
-    // the next step back repaints from the bottom.
-    if (step.arg == 1 || Engine.redrawBase > Engine.depth) Engine.redrawBase = 1;
-  }
+  if (step.kind == kBack) AfterBack(step);
   if (Engine.exitAfterUserQuestion) {
     // YES and NO of the user's question both end in a step back to the
     // list; its Esc, back to the edit screen, is the sysop staying there.
