@@ -96,7 +96,9 @@ std::string EncodeBox(const BoxContent& box) {
       ++row;
       column = textColumn;
     }
-    if (pattern != kPatternText && label.text.substr(0, 1) != "[") {
+    // A doubled bracket is the bracket itself, not a topic.
+    bool opensTopic = label.text.substr(0, 1) == "[" && label.text.substr(0, 2) != "[[";
+    if (pattern != kPatternText && !opensTopic) {
       out += kPatternText;
       pattern = kPatternText;
     }
