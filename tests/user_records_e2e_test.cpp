@@ -19,6 +19,7 @@
 #include "e2e_support.h"
 #include "levels/level_rules.h"
 #include "tmux_screen.h"
+#include "user_edit_screen.h"
 #include "userbase/user_record.h"
 
 namespace {
@@ -33,11 +34,7 @@ std::string AsBytes(const std::vector<UserRecord>& users) {
   return std::string(reinterpret_cast<const char*>(users.data()), users.size() * sizeof(UserRecord));
 }
 
-std::string HelpRow(const tmux::Grid& g) {
-  std::string row = g.Row(24);
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
-}
+using editscreen::HelpRow;
 
 // The first letters of a name as the terminal shows them.
 std::string ShownName(const UserRecord& user) { return cp437::ToUtf8(user.name.str().substr(0, 12)); }
@@ -134,22 +131,9 @@ class BusyBoardEditor : public ::testing::Test {
         << screen.Last().Dump();
     EXPECT_NE(screen.Last().Row(0).find(ShownName(user)), std::string::npos) << screen.Last().Dump();
   }
-  bool WaitForHelp(const std::string& help) {
-    bool ok = screen.WaitUntil([&](const tmux::Grid& g) { return HelpRow(g) == help; });
-    if (!ok) ADD_FAILURE() << "help line \"" << help << "\" not shown\n" << screen.Last().Dump();
-    return ok;
-  }
-  bool DownTo(const std::string& help, int presses) {
-    for (int i = 0; i < presses; ++i) screen.Press({"Down"});
-    return WaitForHelp(help);
-  }
-  void EditWith(const std::string& text) {
-    screen.Press({"Enter"});
-    screen.WaitForStable(150ms);
-    screen.Type(text);
-    screen.Press({"Enter"});
-    screen.WaitForStable(150ms);
-  }
+  bool WaitForHelp(const std::string& help) { return editscreen::WaitForHelp(screen, help); }
+  bool DownTo(const std::string& help, int presses) { return editscreen::DownTo(screen, help, presses); }
+  void EditWith(const std::string& text) { editscreen::EditWith(screen, text); }
   // Esc on the edit screen, then YES on the save question.
   void Save() {
     screen.Press({"Escape"});
