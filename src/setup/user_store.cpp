@@ -23,7 +23,7 @@ const auto kRecordBusyText =
     "Der User ist von einem anderen Programm gesperrt: nichts geschrieben, die Änderung bleibt erhalten"_cp;
 const auto kRecordWaitText = "Der User wird gerade von einem anderen Programm geschrieben - warte ..."_cp;
 const auto kBaseBusyText = "Userbase gesperrt: nichts geschrieben, die Änderung bleibt erhalten"_cp;
-const auto kConflictText = "Diese Felder hat ein anderes Programm inzwischen auch geändert:"_cp;
+const auto kConflictText = ": diese Felder hat ein anderes Programm inzwischen auch geändert"_cp;
 
 // A node holds a record for one write; a sysop should not wait longer.
 constexpr int kRecordWaitMilliseconds = 4000;
@@ -244,7 +244,8 @@ StoreOutcome StoreUserAsLoaded(uint32_t hint, const UserRecord& loaded, const Us
       case Step::kMoved:
         continue;
       case Step::kAsk: {
-        ConflictAnswer answer = AskConflict(kConflictText, FieldNames(attempt.conflicts));
+        ConflictAnswer answer = AskConflict(loaded.name.str() + std::string(std::string_view(kConflictText)),
+                                            FieldNames(attempt.conflicts));
         if (answer == ConflictAnswer::kBack) return StoreOutcome::kKeepEditing;
         attempt.answered = attempt.conflicts;
         attempt.editedWins = answer == ConflictAnswer::kMine;
