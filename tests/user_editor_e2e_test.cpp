@@ -12,6 +12,7 @@
 #include "core/helpers.h"
 #include "e2e_support.h"
 #include "tmux_screen.h"
+#include "user_edit_screen.h"
 #include "userbase/user_record.h"
 
 namespace {
@@ -35,11 +36,7 @@ std::string IndexWith(std::string index, size_t n, const UserRecord& user) {
   return index;
 }
 
-std::string HelpRow(const tmux::Grid& g) {
-  std::string row = g.Row(24);
-  row.erase(row.find_last_not_of(' ') + 1);
-  return row;
-}
+using editscreen::HelpRow;
 
 class UserEditorScreen : public ::testing::Test {
  protected:
@@ -66,24 +63,9 @@ class UserEditorScreen : public ::testing::Test {
     ASSERT_TRUE(WaitForHelp("User's full name"));
     EXPECT_EQ(screen.Last().Text(11, 0, 35).substr(0, users[0].name.size()), users[0].name.str());
   }
-  bool WaitForHelp(const std::string& help) {
-    bool ok = screen.WaitUntil([&](const tmux::Grid& g) { return HelpRow(g) == help; });
-    if (!ok) ADD_FAILURE() << "help line \"" << help << "\" not shown\n" << screen.Last().Dump();
-    return ok;
-  }
-  // Down until the help line shows `help`.
-  bool DownTo(const std::string& help, int presses) {
-    for (int i = 0; i < presses; ++i) screen.Press({"Down"});
-    return WaitForHelp(help);
-  }
-  // Enter on the field under the bar, the text (its first key replaces the old value), Enter.
-  void EditWith(const std::string& text) {
-    screen.Press({"Enter"});
-    screen.WaitForStable(150ms);
-    screen.Type(text);
-    screen.Press({"Enter"});
-    screen.WaitForStable(150ms);
-  }
+  bool WaitForHelp(const std::string& help) { return editscreen::WaitForHelp(screen, help); }
+  bool DownTo(const std::string& help, int presses) { return editscreen::DownTo(screen, help, presses); }
+  void EditWith(const std::string& text) { editscreen::EditWith(screen, text); }
   void LeaveList() {
     ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Row(2).starts_with("   0 "); }))
         << "not back in the list\n" << screen.Last().Dump();

@@ -13,6 +13,7 @@
 #include "messaging/greetings.h"
 #include "messaging/message_writer.h"
 #include "platform/os.h"
+#include "userbase/user_merge.h"
 #include "userbase/userbase_lock.h"
 
 namespace {
@@ -98,6 +99,13 @@ void ReportLevelAction(const LevelDecision& d, const std::string& name, const Us
     WriteLine("  ∙ "_cp.str() + name + " kann sich über Level "_cp.str() + WordToStr(u.security) + " freuen");
 }
 
+void ReportUnchangedUser(const std::string& name, BatchMerge why) {
+  std::string text = why == BatchMerge::kConflict ? ": inzwischen anders geändert - bleibt so"_cp.str()
+                     : why == BatchMerge::kBusy   ? ": gerade gesperrt - nicht geändert"_cp.str()
+                                                  : ": nicht mehr an seinem Platz - nicht geändert"_cp.str();
+  WriteLine("  ! "_cp.str() + name + text);
+}
+
 int ReadLevelRules(LevelRule* rules) {
   DosFile file;
   if (OpenFileChecked(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
@@ -175,8 +183,15 @@ void RunLevelUpdate() {
     uint16_t daysAway = DaysSinceText(u.lastDate);
     LevelDecision d = DecideLevel(rules, count, u, record, daysAway);
     if (d.action == kLevelNone) continue;
+    const UserRecord loaded = u;
     ApplyLevelDecision(rules[d.rule], d, u);
-    RewriteUserJustRead(userReader, u);
+    // Onto the record as it lies now: what the setup or a node wrote since
+    // the pass read it stays.
+    BatchMerge merged = MergeIntoStoredUser(users, userReader.lastNumber, loaded, u);
+    if (merged != BatchMerge::kWritten) {
+      ReportUnchangedUser(reportName, merged);
+      continue;
+    }
     ReportLevelAction(d, reportName, u, daysAway);
     const MessageTemplate* text = TemplateFor(messages, d.action);
     if (request.opened && text) SendLevelMessage(*text, request, rules[d.rule], d, reportName);

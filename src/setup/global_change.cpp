@@ -8,6 +8,7 @@
 #include "core/setup_config.h"
 #include "setup/menu_engine.h"
 #include "setup/notice_box.h"
+#include "setup/user_store.h"
 #include "ui/screen.h"
 #include "userbase/userbase_lock.h"
 
@@ -20,19 +21,19 @@ struct PassCount {
   uint32_t selected = 0, changed = 0;
 };
 
-// Nodes write their users while the board runs: the record is read again
-// right before its change, so that what a node wrote since the block was
-// read is not undone.
-void ChangeUser(DosFile& users, uint32_t n, PassCount& count) {
-  UserRecord user;
-  ReadUser(users, n, user);
-  if (!GlobalChangeSelects(user)) return;
+// The change as the pass read the user, put onto the record as it lies now
+// under its lock, as the user editor saves. False when the sysop stopped the
+// pass (Esc in a conflict box, or a record that stayed busy).
+bool ChangeUser(uint32_t n, const UserRecord& user, PassCount& count) {
   ++count.selected;
   UserRecord changed = user;
   ApplyGlobalChange(changed);
-  if (std::memcmp(&changed, &user, sizeof user) == 0) return;
-  WriteUser(users, n, changed);
-  ++count.changed;
+  if (std::memcmp(&changed, &user, sizeof user) == 0) return true;
+  UserRecord written;
+  uint32_t at = 0;
+  StoreOutcome outcome = StoreUserAsLoaded(n, user, changed, written, at);
+  if (outcome == StoreOutcome::kWritten) ++count.changed;
+  return outcome != StoreOutcome::kKeepEditing;
 }
 
 void ShowResult(const PassCount& count) {
@@ -40,12 +41,8 @@ void ShowResult(const PassCount& count) {
              LongToStr(static_cast<int32_t>(count.changed)) + " geändert"_cp.str());
 }
 
-// Together with the editors and nodes, never during a pack. The lock's wait
-// shows in the help row; a refusal is a box.
 bool LockForTheChange(DosFile& lock) {
-  SetOutputWindow(1, HelpRow() + 1, kScreenColumns, HelpRow() + 1);
-  bool locked = LockUserBase(lock, false);
-  SetOutputWindow(1, 1, kScreenColumns, ScreenRows());
+  bool locked = LockUserBaseForTheSetup(lock);
   if (!locked) ShowNoticeBox("Userbase gesperrt - kein User geändert"_cp);
   return locked;
 }
@@ -84,7 +81,7 @@ void RunGlobalChange() {
   PassCount count;
   UserRecord user;
   while (ReadNextUser(reader, user))
-    if (GlobalChangeSelects(user)) ChangeUser(users, reader.lastNumber, count);
+    if (GlobalChangeSelects(user) && !ChangeUser(reader.lastNumber, user, count)) break;
   CloseFile(users);
   ReleaseLock(lock);
   // The list's order may rest on levels and attributes.

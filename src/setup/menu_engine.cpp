@@ -188,7 +188,12 @@ void Perform(const MenuItem& item) {
       else EscapeFromQuestion();
       break;
     case kStoreUser:
-      StoreEditedUser();
+      if (!StoreEditedUser()) {
+        // The edit stays: back on the edit screen, drawn anew, without a pending step.
+        MenuStepDirection = 0;
+        GotoMenu(20);
+        break;
+      }
       Engine.current += 1;
       Engine.header = 0;
       Engine.userIndexValid = false;

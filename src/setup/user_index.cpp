@@ -42,6 +42,13 @@ constexpr Code kCodes[kListLineCodes] = {
     {"%L", kSortLastDate},
 };
 
+struct ListedIdentity {
+  uint32_t nameCrc;  // of the upper-cased name
+  String<8> firstDate;
+};
+
+ListedIdentity IdentityOf(const UserRecord& user) { return {NameCrc32(user.name.view()), user.firstDate}; }
+
 struct IndexState {
   std::vector<ListColumn> columns;
   int slotKinds[kUserIndexSlots] = {};
@@ -50,6 +57,8 @@ struct IndexState {
   bool inWorkBuffer = false;
   std::string templateText;
   std::vector<SortEntry> outside[kUserIndexSlots];
+  // Who each record was when the index was built, to notice a pack since.
+  std::vector<ListedIdentity> identities;
 };
 
 IndexState Index;
@@ -148,11 +157,14 @@ void FillSlots(DosFile& users) {
   }
   if (!Index.inWorkBuffer)
     for (int s = 0; s < Index.slots; ++s) Index.outside[s].reserve(Index.users);
+  Index.identities.clear();
+  Index.identities.reserve(Index.users);
   RecordBlockReader reader;
   StartBlockReader(reader, users);
   UserRecord user;
   uint32_t n = 0;
   for (; n < Index.users && ReadNextUser(reader, user); ++n) {
+    Index.identities.push_back(IdentityOf(user));
     for (int s = 0; s < Index.slots; ++s) {
       SortEntry entry = EntryOf(user, Index.slotKinds[s], n);
       if (Index.inWorkBuffer)
@@ -240,6 +252,12 @@ uint32_t RecordAtPosition(int column, uint32_t position) {
   const ListColumn& c = IndexColumn(column);
   if (c.slot == kFileOrderSlot || position >= Index.users) return position;
   return SlotTable(c.slot)[position].record;
+}
+
+bool IndexedAsUser(uint32_t record, const UserRecord& user) {
+  if (record >= Index.identities.size()) return false;
+  const ListedIdentity& was = Index.identities[record];
+  return was.nameCrc == NameCrc32(user.name.view()) && was.firstDate.view() == user.firstDate.view();
 }
 
 uint32_t PositionOfRecord(int column, uint32_t record) {

@@ -10,6 +10,7 @@
 
 #include "core/file_access.h"
 #include "core/helpers.h"
+#include "userbase/user_record.h"
 
 inline constexpr int kUserIndexSlots = 8;
 inline constexpr int kFileOrderSlot = 8;
@@ -47,6 +48,9 @@ bool IndexInWorkBuffer();
 
 // Record number of the user at `position` in the column's order.
 uint32_t RecordAtPosition(int column, uint32_t position);
+// Record `record` held this user (its name and first call) when the index
+// was built; false once another process's pack has moved the users.
+bool IndexedAsUser(uint32_t record, const UserRecord& user);
 // Position of record `record` in the column's order (searched from the start);
 // 0 when it is not there.
 uint32_t PositionOfRecord(int column, uint32_t record);

@@ -15,6 +15,7 @@
 #include "setup/user_index.h"
 #include "setup/user_store.h"
 #include "ui/screen.h"
+#include "userbase/user_merge.h"
 #include "userbase/user_record.h"
 
 namespace {
@@ -31,6 +32,7 @@ constexpr int kUserListMenu = 3;
 
 const auto kTooManyUsersText = "Mehr als 65536 User: diese Userbase kann der User Editor nicht zeigen";
 const auto kUserBaseFullText = "Die Userbase hat 65536 User, mehr nimmt sie nicht auf: kein neuer User"_cp;
+
 
 // Where the list stood when it was left; the next visit starts there.
 struct ListPlace {
@@ -51,6 +53,10 @@ struct ListView {
   std::array<uint8_t, kListLineCodes> positions{};
   int deletedMark = 0;
   uint8_t cells[kMaxRows * kLineWidth] = {};
+  // The users as the rows show them: Enter and Del act on these users,
+  // wherever the base has moved them since.
+  UserRecord shown[kMaxRows] = {};
+  uint32_t shownRecord[kMaxRows] = {};
 };
 
 int ScreenListRows() { return TallScreen ? kMaxRows : 23; }
@@ -107,20 +113,38 @@ void FillRow(ListView& view, int row, uint32_t record, const UserRecord& user) {
   Put(cells, row, view.deletedMark, IsDeletedUser(user) ? "\xFE " : "  ");
 }
 
-void RenderRows(ListView& view) {
+bool Rebuild(ListView& view);
+
+// Row i's user as the index places it; false when that record is no longer
+// the user the index put there.
+bool ReadRowUser(ListView& view, int i) {
+  uint32_t record = RecordAtPosition(Place.column, static_cast<uint32_t>(Place.top + i));
+  view.shownRecord[i] = record;
+  return ReadListedUser(*view.users, record, view.shown[i]) && IndexedAsUser(record, view.shown[i]);
+}
+
+// The rows from the users as they lie now. A record that is no longer the
+// user the index put there (another process packed the base) rebuilds the
+// index first: the list shows the base as it is.
+bool RenderRows(ListView& view) {
   std::string_view templateText = UserListLine(2).text.view();
+  bool rebuilt = false;
   for (int i = 0; i < view.rows; ++i) {
     uint8_t* line = view.cells + i * kLineWidth;
     std::memset(line, kBlank, kLineWidth);
     std::memcpy(line, templateText.data(), std::min<size_t>(templateText.size(), kLineWidth));
-    uint32_t record = RecordAtPosition(Place.column, static_cast<uint32_t>(Place.top + i));
-    UserRecord user;
-    ReadListedUser(*view.users, record, user);
-    FillRow(view, i, record, user);
+    if (!ReadRowUser(view, i) && !rebuilt) {
+      if (!Rebuild(view)) return false;
+      rebuilt = true;
+      i = -1;  // again from the first row, on the new index
+      continue;
+    }
+    FillRow(view, i, view.shownRecord[i], view.shown[i]);
   }
   for (int i = 0; i < view.rows; ++i)
     WriteChars(std::string_view(reinterpret_cast<const char*>(view.cells + i * kLineWidth), kLineWidth), 0,
                i + 2);
+  return true;
 }
 
 void PaintRowColours(int screenRow) {
@@ -237,33 +261,42 @@ bool Rebuild(ListView& view) {
 
 enum class Outcome { kGoOn, kOpened, kLeave, kNewUser, kExitDialog };
 
+const UserRecord& HighlightedUser(const ListView& view) { return view.shown[Place.row - 1]; }
+uint32_t HighlightedUserRecord(const ListView& view) { return view.shownRecord[Place.row - 1]; }
+
+// The highlighted user as the row shows it, read where it lies now.
 Outcome OpenHighlighted(ListView& view) {
-  uint32_t record = HighlightedRecord();
-  UserRecord user;
-  if (!ReadListedUser(*view.users, record, user)) {
+  const UserRecord& listed = HighlightedUser(view);
+  int64_t found = FindUserRecord(*view.users, listed, HighlightedUserRecord(view));
+  if (found < 0) {
+    ShowUserNotFound(found, "");
     if (!Rebuild(view)) return Outcome::kLeave;
     return view.count == 0 ? Outcome::kNewUser : Outcome::kGoOn;
   }
+  UserRecord user;
+  ReadUser(*view.users, static_cast<uint32_t>(found), user);
+  // Moved since the rows were drawn: the list is stale for the way back.
+  if (static_cast<uint32_t>(found) != HighlightedUserRecord(view)) Engine.userIndexValid = false;
   CurrentUser = user;
   Engine.loadedUser = user;
-  Engine.editedUser = static_cast<int32_t>(record);
+  Engine.editedUser = static_cast<int32_t>(found);
   SetEntryCrc();
   OpenEditScreen();
   return Outcome::kOpened;
 }
 
+// The mark of the user as listed flips, on that user wherever it lies now.
 Outcome ToggleDeleted(ListView& view) {
-  uint32_t record = HighlightedRecord();
-  UserRecord loaded;
-  bool written = false;
-  if (ReadListedUser(*view.users, record, loaded)) {
-    UserRecord changed = loaded;
-    changed.attribute ^= kUserDeleted;
-    written = WriteUserInPlace(record, loaded, changed);
-  }
+  const UserRecord listed = HighlightedUser(view);
+  UserRecord changed = listed;
+  changed.attribute ^= kUserDeleted;
+  UserRecord written;
+  uint32_t at = 0;
+  StoreOutcome outcome = StoreUserAsLoaded(HighlightedUserRecord(view), listed, changed, written, at);
   view.redraw = true;  // the mark follows at once
-  // Not the user it was (a pack moved the users): list them as they are now.
-  if (!written) {
+  if (outcome == StoreOutcome::kKeepEditing) return Outcome::kGoOn;
+  // Written elsewhere than listed, or not at all: the list as the base is now.
+  if (outcome == StoreOutcome::kNotWritten || at != HighlightedUserRecord(view)) {
     if (!Rebuild(view)) return Outcome::kLeave;
     if (view.count == 0) return Outcome::kNewUser;
   }
@@ -343,7 +376,13 @@ Outcome KeyLoop(ListView& view) {
   view.redraw = true;
   for (;;) {
     if (view.redraw || shown.top != Place.top || shown.column != Place.column) {
-      RenderRows(view);
+      int rowsBefore = view.rows;
+      if (!RenderRows(view)) return Outcome::kLeave;
+      if (view.count == 0) return Outcome::kNewUser;
+      if (view.rows != rowsBefore) {
+        DrawScreen(view);
+        continue;  // view.redraw still set: the rows again on the new screen
+      }
       shown = Place;
       view.redraw = false;
     }
@@ -426,7 +465,15 @@ void RunUserList(int header) {
     if (direction != 0) {
       // Back from the edit screen with PgUp or PgDn: the neighbour opens at once.
       MoveRows(view, direction > 0 ? 1 : -1);
-      outcome = OpenHighlighted(view);
+      if (!ReadRowUser(view, Place.row - 1)) {
+        if (!Rebuild(view))
+          outcome = Outcome::kLeave;
+        else if (view.count == 0)
+          outcome = Outcome::kNewUser;
+        else
+          ReadRowUser(view, Place.row - 1);
+      }
+      if (outcome == Outcome::kGoOn) outcome = OpenHighlighted(view);
     }
     while (outcome == Outcome::kGoOn) outcome = KeyLoop(view);
   }

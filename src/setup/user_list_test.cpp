@@ -398,7 +398,7 @@ TEST_F(UserListTest, DelThatMayNotWriteLeavesTheBaseAndListsItAnew) {
   Visit({kDown});
   DosFile pack;
   ASSERT_TRUE(LockUserBase(pack, true));  // a pack holds the user base
-  Visit({kDel, kEnter});
+  Visit({kDel, kEnter, kEnter});  // the second key answers the box that says so
   ReleaseLock(pack);
   EXPECT_TRUE(UsersFile() == before);
   EXPECT_EQ(RowText(3), "User 1");

@@ -1,5 +1,6 @@
 #include "setup/user_store.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -10,42 +11,47 @@
 #include "core/state.h"
 #include "setup/menu_engine.h"
 #include "setup/notice_box.h"
+#include "ui/screen.h"
+#include "userbase/user_merge.h"
 #include "userbase/userbase_lock.h"
 
 namespace {
 
-const auto kUserBaseChangedText =
-    "Die Userbase wurde inzwischen verändert: der User wurde nicht gespeichert"_cp;
 const auto kUserBaseFullText =
     "Die Userbase hat inzwischen 65536 User, mehr nimmt sie nicht auf: der neue User wurde nicht "
     "gespeichert"_cp;
+const auto kUserGoneText = "Diesen User gibt es in der Userbase nicht mehr"_cp;
+const auto kUserTwiceText = "Diesen User gibt es jetzt mehrmals in der Userbase"_cp;
+const auto kRecordBusyText =
+    "Der User ist von einem anderen Programm gesperrt: nichts geschrieben, die Änderung bleibt erhalten"_cp;
+const auto kRecordWaitText = "Der User wird gerade von einem anderen Programm geschrieben - warte ..."_cp;
+const auto kBaseBusyText = "Userbase gesperrt: nichts geschrieben, die Änderung bleibt erhalten"_cp;
+const auto kConflictText = ": diese Felder hat ein anderes Programm inzwischen auch geändert"_cp;
+
+// A node holds a record for one write; a sysop should not wait longer.
+constexpr int kRecordWaitMilliseconds = 4000;
+// A user that keeps moving under the save (packs in a row) is given up.
+constexpr int kStoreAttempts = 8;
 
 // Where each date and its century lie in the record.
 struct DatePlace {
-  size_t text, century;
+  String<8> UserRecord::*text;
+  String<2> UserRecord::*century;
 };
 constexpr DatePlace kDatePlaces[] = {
-    {offsetof(UserRecord, lastDate), 985},
-    {offsetof(UserRecord, firstDate), 988},
-    {offsetof(UserRecord, birthDate), 991},
-    {offsetof(UserRecord, subDate), 994},
+    {&UserRecord::lastDate, &UserRecord::lastDateCentury},
+    {&UserRecord::firstDate, &UserRecord::firstDateCentury},
+    {&UserRecord::birthDate, &UserRecord::birthDateCentury},
+    {&UserRecord::subDate, &UserRecord::subDateCentury},
 };
 constexpr UserDate kAllDates[] = {kLastDate, kFirstDate, kBirthDate, kSubDate};
 
-const uint8_t* Bytes(const UserRecord& user) { return reinterpret_cast<const uint8_t*>(&user); }
-uint8_t* Bytes(UserRecord& user) { return reinterpret_cast<uint8_t*>(&user); }
-
-const String<8>& DateOf(const UserRecord& user, UserDate date) {
-  return *reinterpret_cast<const String<8>*>(Bytes(user) + kDatePlaces[date].text);
-}
+const String<8>& DateOf(const UserRecord& user, UserDate date) { return user.*kDatePlaces[date].text; }
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 void SetCentury(UserRecord& user, UserDate date, std::string_view century) {
-  uint8_t* field = Bytes(user) + kDatePlaces[date].century;
-  field[0] = 2;
-  field[1] = static_cast<uint8_t>(century[0]);
-  field[2] = static_cast<uint8_t>(century[1]);
+  (user.*kDatePlaces[date].century).assign(century.substr(0, 2));
 }
 
 std::string TwoDigitCentury(int year) {
@@ -87,16 +93,6 @@ void FillNewUserCenturies(UserRecord& user) {
   }
 }
 
-// Record n is still the user that was loaded: same name, and every byte the
-// sysop left alone as it was read.
-bool StillTheLoadedUser(const UserRecord& onDisk, const UserRecord& loaded, const UserRecord& changed) {
-  if (onDisk.name.view() != loaded.name.view()) return false;
-  const uint8_t *disk = Bytes(onDisk), *was = Bytes(loaded), *now = Bytes(changed);
-  for (size_t i = 0; i < sizeof(UserRecord); ++i)
-    if (now[i] == was[i] && disk[i] != was[i]) return false;
-  return true;
-}
-
 // Index entry n in one write; an index that ends before n is first filled up
 // from users.bbs in the same write, so that no user is left without an entry.
 void WriteIndexEntry(DosFile& users, uint32_t n, const UserRecord& user) {
@@ -118,16 +114,75 @@ void WriteIndexEntry(DosFile& users, uint32_t n, const UserRecord& user) {
   CloseFile(index);
 }
 
-bool IndexEntryChanged(const UserRecord& loaded, const UserRecord& changed) {
-  UserIndexRecord was = MakeUserIndexRecord(loaded), now = MakeUserIndexRecord(changed);
-  return was.nameCrc != now.nameCrc || was.handleCrc != now.handleCrc;
+bool SameIndexEntry(const UserRecord& a, const UserRecord& b) {
+  UserIndexRecord x = MakeUserIndexRecord(a), y = MakeUserIndexRecord(b);
+  return x.nameCrc == y.nameCrc && x.handleCrc == y.handleCrc;
+}
+
+// A record a node is writing is waited for a moment, and the help row says so.
+bool LockRecordForTheSetup(DosFile& users, uint32_t n) {
+  if (LockUserRecord(users, n, 0) == 0) return true;
+  SaveArea(0, HelpRow(), kScreenColumns, 1);
+  WriteField(kRecordWaitText, 0, HelpRow(), kScreenColumns);
+  PresentScreen();
+  bool locked = LockUserRecord(users, n, kRecordWaitMilliseconds) == 0;
+  RestoreArea();
+  PresentScreen();
+  return locked;
+}
+
+bool AllAnswered(const std::vector<size_t>& conflicts, const std::vector<size_t>& answered) {
+  for (size_t f : conflicts)
+    if (std::find(answered.begin(), answered.end(), f) == answered.end()) return false;
+  return true;
+}
+
+enum class Step { kWritten, kGone, kTwice, kBusy, kMoved, kAsk };
+
+struct Attempt {
+  uint32_t hint;
+  const UserRecord& loaded;
+  const UserRecord& edited;
+  std::vector<size_t> answered;  // conflicts the sysop has decided
+  bool editedWins = false;
+  std::vector<size_t> conflicts;  // to ask about (kAsk)
+  UserRecord written{};
+  uint32_t at = 0;
+};
+
+// One go under the record's lock: find the user, re-read it, merge, write.
+Step TryStore(DosFile& users, Attempt& a) {
+  int64_t found = FindUserRecord(users, a.loaded, a.hint);
+  if (found == kUserNotFound) return Step::kGone;
+  if (found == kUserAmbiguous) return Step::kTwice;
+  const uint32_t n = static_cast<uint32_t>(found);
+  a.hint = n;
+  if (!LockRecordForTheSetup(users, n)) return Step::kBusy;
+  Step step = Step::kMoved;
+  UserRecord stored;
+  if (n < FileSizeRecords(users)) {
+    ReadUser(users, n, stored);
+    if (SameUser(stored, a.loaded)) step = Step::kAsk;
+  }
+  if (step == Step::kAsk) {
+    a.conflicts = ConflictingFields(a.loaded, stored, a.edited);
+    if (AllAnswered(a.conflicts, a.answered)) {
+      a.written = MergeUser(a.loaded, stored, a.edited, a.editedWins);
+      WriteUser(users, n, a.written);
+      if (!SameIndexEntry(a.written, stored)) WriteIndexEntry(users, n, a.written);
+      a.at = n;
+      step = Step::kWritten;
+    }
+  }
+  UnlockUserRecord(users, n);
+  return step;
 }
 
 }  // namespace
 
 bool CarriesCentury(const UserRecord& user, UserDate date) {
-  const uint8_t* field = Bytes(user) + kDatePlaces[date].century;
-  return field[0] == 2 && IsDigit(field[1]) && IsDigit(field[2]);
+  const String<2>& century = user.*kDatePlaces[date].century;
+  return century.length == 2 && IsDigit(century.at(1)) && IsDigit(century.at(2));
 }
 
 std::string CenturyOfDate(std::string_view text, UserDate date) {
@@ -145,42 +200,90 @@ std::string CenturyOfDate(std::string_view text, UserDate date) {
   return TwoDigitCentury(day.year);
 }
 
-bool WriteUserInPlace(uint32_t n, const UserRecord& loaded, const UserRecord& changed) {
-  DosFile lock;
-  if (!LockUserBase(lock, false)) return false;
-  DosFile users;
-  bool written = false;
-  if (!OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    UserRecord onDisk;
-    bool same = n < FileSizeRecords(users);
-    if (same) {
-      ReadUser(users, n, onDisk);
-      same = StillTheLoadedUser(onDisk, loaded, changed);
-    }
-    if (same) {
-      WriteUser(users, n, changed);
-      if (IndexEntryChanged(loaded, changed)) WriteIndexEntry(users, n, changed);
-      written = true;
-    } else {
-      ShowNoticeBox(kUserBaseChangedText);
-      Engine.userIndexValid = false;
-    }
-    CloseFile(users);
-  }
-  ReleaseLock(lock);
-  return written;
+void ShowUserNotFound(int64_t found, std::string_view what) {
+  std::string text(found == kUserAmbiguous ? std::string_view(kUserTwiceText) : std::string_view(kUserGoneText));
+  ShowNoticeBox(text + std::string(what));
 }
 
-void StoreEditedUser() {
+bool LockUserBaseForTheSetup(DosFile& lock) {
+  SetOutputWindow(1, HelpRow() + 1, kScreenColumns, HelpRow() + 1);
+  bool locked = LockUserBase(lock, false);
+  SetOutputWindow(1, 1, kScreenColumns, ScreenRows());
+  return locked;
+}
+
+StoreOutcome StoreUserAsLoaded(uint32_t hint, const UserRecord& loaded, const UserRecord& edited,
+                               UserRecord& written, uint32_t& at) {
+  Attempt attempt{hint, loaded, edited};
+  for (int tries = 0; tries < kStoreAttempts; ++tries) {
+    DosFile lock, users;
+    if (!LockUserBaseForTheSetup(lock)) {
+      ShowNoticeBox(kBaseBusyText);
+      return StoreOutcome::kKeepEditing;
+    }
+    if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+      ReleaseLock(lock);
+      return StoreOutcome::kKeepEditing;
+    }
+    Step step = TryStore(users, attempt);
+    CloseFile(users);
+    // The sysop may take his time over a box; no pack waits for that.
+    ReleaseLock(lock);
+    switch (step) {
+      case Step::kWritten:
+        // Stored elsewhere than listed: a pack has moved the users.
+        if (attempt.at != hint) Engine.userIndexValid = false;
+        written = attempt.written;
+        at = attempt.at;
+        return StoreOutcome::kWritten;
+      case Step::kGone:
+      case Step::kTwice:
+        Engine.userIndexValid = false;
+        ShowUserNotFound(step == Step::kGone ? kUserNotFound : kUserAmbiguous, ": nichts geschrieben"_cp);
+        return StoreOutcome::kNotWritten;
+      case Step::kBusy:
+        ShowNoticeBox(kRecordBusyText);
+        return StoreOutcome::kKeepEditing;
+      case Step::kMoved:
+        continue;
+      case Step::kAsk: {
+        ConflictAnswer answer = AskConflict(loaded.name.str() + std::string(std::string_view(kConflictText)),
+                                            FieldNames(attempt.conflicts));
+        if (answer == ConflictAnswer::kBack) return StoreOutcome::kKeepEditing;
+        attempt.answered = attempt.conflicts;
+        attempt.editedWins = answer == ConflictAnswer::kMine;
+        continue;
+      }
+    }
+  }
+  ShowNoticeBox(kRecordBusyText);
+  return StoreOutcome::kKeepEditing;
+}
+
+bool StoreEditedUser() {
   if (Engine.editedUser < 0) {
     FillNewUserCenturies(CurrentUser);
     int32_t n = AppendUser(CurrentUser);
     if (n == kUserBaseFull) ShowNoticeBox(kUserBaseFullText);
-    if (n < 0) return;
+    if (n < 0) return true;
     Engine.editedUser = n;
-  } else {
-    UpdateEditedCenturies(CurrentUser, Engine.loadedUser);
-    if (!WriteUserInPlace(static_cast<uint32_t>(Engine.editedUser), Engine.loadedUser, CurrentUser)) return;
+    Engine.loadedUser = CurrentUser;
+    return true;
   }
-  Engine.loadedUser = CurrentUser;
+  UpdateEditedCenturies(CurrentUser, Engine.loadedUser);
+  UserRecord written;
+  uint32_t at = 0;
+  switch (StoreUserAsLoaded(static_cast<uint32_t>(Engine.editedUser), Engine.loadedUser, CurrentUser, written, at)) {
+    case StoreOutcome::kKeepEditing:
+      return false;
+    case StoreOutcome::kNotWritten:
+      return true;
+    case StoreOutcome::kWritten:
+      break;
+  }
+  // What is on disk now is what the editor has loaded.
+  CurrentUser = written;
+  Engine.loadedUser = written;
+  Engine.editedUser = static_cast<int32_t>(at);
+  return true;
 }

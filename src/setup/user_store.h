@@ -8,14 +8,30 @@
 #include "userbase/user_record.h"
 
 // Item kind 72: the edited user (CurrentUser) appended when new
-// (Engine.editedUser -1), else written in place. Dates the sysop changed
-// take their century along where the record keeps one.
-void StoreEditedUser();
-// Writes record n in place (the record and its index entry, each one write)
-// under the user base's lock, after checking that record n is still the user
-// that was loaded (a pack may have moved the users meanwhile). False, with
-// nothing written and a notice in the help line, when it is not.
-bool WriteUserInPlace(uint32_t n, const UserRecord& loaded, const UserRecord& changed);
+// (Engine.editedUser -1), else merged into the user as it lies now (below).
+// Dates the sysop changed take their century along where the record keeps
+// one. False when the sysop is to go on editing (Esc in the conflict box, or
+// the record stayed locked): nothing was written and the edit is kept.
+bool StoreEditedUser();
+
+// The user base's lock together with the nodes, never during a pack; what
+// the lock has to report goes into the help row, not over the screen.
+bool LockUserBaseForTheSetup(DosFile& lock);
+
+// The box for a user FindUserRecord did not find once (kUserNotFound or
+// kUserAmbiguous), with `what` (cp437) after the reason.
+void ShowUserNotFound(int64_t found, std::string_view what);
+
+enum class StoreOutcome { kWritten, kNotWritten, kKeepEditing };
+// The fields `edited` changed against `loaded` (the user as read from record
+// `hint`, or as listed) put onto the record that holds that user now, under
+// its record lock, in one write, with its index entry. A field another
+// process changed too asks the sysop (Mine, Theirs, or back to editing).
+// kNotWritten, after a box, when no record or more than one is that user
+// now; kKeepEditing, after a box, when the sysop went back or the record
+// stayed busy. `written` and `at` receive what was stored where.
+StoreOutcome StoreUserAsLoaded(uint32_t hint, const UserRecord& loaded, const UserRecord& edited,
+                               UserRecord& written, uint32_t& at);
 
 // Boards from RemoteAccess 2.60 on keep the century ("19", "20") of each of
 // the four dates in a string[2] among the record's reserved bytes.

@@ -15,6 +15,7 @@
 #include "support/fake_os.h"
 #include "ui/screen.h"
 #include "userbase/test_base.h"
+#include "userbase/userbase_lock.h"
 
 namespace {
 
@@ -116,51 +117,89 @@ TEST_F(UserStoreTest, UsersBbsIsOpenedDenyNone) {
     EXPECT_EQ(fake->openModes[i] & 0x70, os::kModeDenyNone & 0x70) << fake->openedPaths[i];
 }
 
-// The record at the user's number is no longer the user that was loaded (a
-// pack moved the users, or a node wrote what the sysop did not touch):
-// nothing is written and the help line says why.
-TEST_F(UserStoreTest, UserThatIsNoLongerThereIsNotWritten) {
+// Another process changed the base since the user was loaded: the sysop's
+// changes go onto the user as it lies now, wherever that is; both sides'
+// changes stay, and a field both changed differently is the sysop's call.
+TEST_F(UserStoreTest, ChangesGoOntoTheUserAsItIsNowWhereverItIs) {
+  const os::KeyPress kMine{'M', 0x32}, kTheirs{'T', 0x14}, kEsc{27, 0x01}, kAnyKey{13, 0x1C};
   struct Case {
     const char* what;
     std::function<void(std::vector<UserRecord>&)> meanwhile;
     std::function<void(UserRecord&)> sysop;
-    bool written;
+    std::vector<os::KeyPress> keys;  // the answers to the boxes
+    bool stored;                     // StoreEditedUser's result: false goes back to editing
+    int at;                          // where the user is written, -1 nowhere
+    std::function<void(UserRecord&)> expected;
   } cases[] = {
-      {"another user at the number", [](auto& b) { b[1] = b[2]; b.pop_back(); },
-       [](UserRecord& u) { u.security = 99; }, false},
-      {"the record is gone", [](auto& b) { b.pop_back(); b.pop_back(); }, [](UserRecord& u) { u.security = 99; },
-       false},
-      {"a node counted a call", [](auto& b) { b[1].noCalls = 18; }, [](UserRecord& u) { u.security = 99; }, false},
-      {"same name, other handle", [](auto& b) { b[1].handle.assign("Other"); },
-       [](UserRecord& u) { u.location.assign("Kiel"); }, false},
-      // The sysop's own change wins over what a node wrote into the same bytes.
-      {"the sysop changed that counter too", [](auto& b) { b[1].noCalls = 18; },
-       [](UserRecord& u) { u.noCalls = 100; }, true},
+      {"a pack moved the user", [](auto& b) { std::swap(b[1], b[2]); }, [](UserRecord& u) { u.security = 99; }, {},
+       true, 2, [](UserRecord& u) { u.security = 99; }},
+      {"a node counted a call", [](auto& b) { b[1].noCalls = 18; }, [](UserRecord& u) { u.security = 99; }, {}, true,
+       1, [](UserRecord& u) { u.security = 99; u.noCalls = 18; }},
+      {"the same change on both sides", [](auto& b) { b[1].security = 99; }, [](UserRecord& u) { u.security = 99; },
+       {}, true, 1, [](UserRecord& u) { u.security = 99; }},
+      {"both changed the level: Mine", [](auto& b) { b[1].security = 5; b[1].noCalls = 18; },
+       [](UserRecord& u) { u.security = 99; }, {kMine}, true, 1,
+       [](UserRecord& u) { u.security = 99; u.noCalls = 18; }},
+      {"both changed the level: Theirs", [](auto& b) { b[1].security = 5; },
+       [](UserRecord& u) { u.security = 99; u.location.assign("Kiel"); }, {kTheirs}, true, 1,
+       [](UserRecord& u) { u.security = 5; u.location.assign("Kiel"); }},
+      {"both changed the level: Esc", [](auto& b) { b[1].security = 5; }, [](UserRecord& u) { u.security = 99; },
+       {kEsc}, false, -1, [](UserRecord& u) { u.security = 5; }},
+      {"the user is gone", [](auto& b) { b.erase(b.begin() + 1); }, [](UserRecord& u) { u.security = 99; },
+       {kAnyKey}, true, -1, nullptr},
+      {"the user is there twice now", [](auto& b) { b[2] = b[1]; b[0] = b[1]; b[1] = User("Otto"); },
+       [](UserRecord& u) { u.security = 99; }, {kAnyKey}, true, -1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<UserRecord> now = users;
     c.meanwhile(now);
     WriteBase(now);
-    std::string usersBefore = File("users.bbs"), indexBefore = File("usersidx.bbs");
+    std::string indexBefore = File("usersidx.bbs");
     Open(1);
     c.sysop(CurrentUser);
-    UserRecord changed = CurrentUser;
-    fake->screenAtKeys.clear();
-    fake->RecordScreenAtKeys();
+    const UserRecord edited = CurrentUser;
+    fake->keys.assign(c.keys.begin(), c.keys.end());
+    fake->keys.push_back(kAnyKey);  // left over unless a box too many took it
     Engine.userIndexValid = true;
-    EXPECT_EQ(WriteUserInPlace(1, Engine.loadedUser, changed), c.written);
-    if (c.written) {
-      EXPECT_EQ(Bytes(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[1]), Bytes(changed));
-      EXPECT_TRUE(fake->screenAtKeys.empty()) << "no box";
-      continue;
+    EXPECT_EQ(StoreEditedUser(), c.stored);
+    EXPECT_EQ(fake->keys.size(), 1u) << "every box answered, no box more";
+    std::vector<UserRecord> expected = now;
+    if (c.at >= 0) {
+      UserRecord& u = expected[static_cast<size_t>(c.at)];
+      u = users[1];
+      c.expected(u);
+      EXPECT_EQ(Engine.editedUser, c.at);
+      EXPECT_EQ(Bytes(Engine.loadedUser), Bytes(u)) << "the editor holds what was stored";
     }
-    EXPECT_EQ(File("users.bbs"), usersBefore);
-    EXPECT_EQ(File("usersidx.bbs"), indexBefore);
-    EXPECT_NE(cp437::ToUtf8(fake->screenAtKeys).find("Userbase wurde inzwischen verändert"), std::string::npos)
-        << "a box that waits for a key";
-    EXPECT_FALSE(Engine.userIndexValid);
+    std::vector<UserRecord> stored = testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs");
+    ASSERT_EQ(stored.size(), expected.size());
+    for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(Bytes(stored[i]), Bytes(expected[i])) << "record " << i;
+    EXPECT_EQ(File("usersidx.bbs"), indexBefore) << "name and handle are as they were";
+    if (!c.stored) EXPECT_EQ(Bytes(CurrentUser), Bytes(edited)) << "the edit is kept";
+    EXPECT_EQ(Engine.userIndexValid, c.at == 1 || (c.at < 0 && !c.stored)) << "the list rebuilt when moved or gone";
   }
+}
+
+TEST_F(UserStoreTest, ARecordAnotherWriterHoldsIsWaitedForThenTheEditIsKept) {
+  DosFile holder;
+  ASSERT_FALSE(OpenUserBaseFile(holder, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+  ASSERT_EQ(LockUserRecord(holder, 1, 0), 0);
+  Open(1);
+  CurrentUser.security = 99;
+  const std::string before = File("users.bbs");
+  int slept = fake->sleptMilliseconds;
+  fake->keys.assign({os::KeyPress{13, 0x1C}});
+  EXPECT_FALSE(StoreEditedUser());
+  EXPECT_TRUE(fake->keys.empty()) << "a box said so";
+  EXPECT_GE(fake->sleptMilliseconds - slept, 2000) << "it waited a moment";
+  EXPECT_LE(fake->sleptMilliseconds - slept, 10000) << "but not long";
+  EXPECT_EQ(File("users.bbs"), before);
+  EXPECT_EQ(CurrentUser.security, 99);
+  UnlockUserRecord(holder, 1);
+  EXPECT_TRUE(StoreEditedUser());
+  EXPECT_EQ(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[1].security, 99);
+  CloseFile(holder);
 }
 
 TEST_F(UserStoreTest, NewUserIsAppendedToAllItsFiles) {

@@ -63,7 +63,14 @@ struct UserRecord {
   uint8_t sex;
   int32_t xiRecord;
   uint16_t msgGroup;
-  uint8_t reserved968[48];
+  uint8_t reserved968[17];
+  // Boards from RemoteAccess 2.60 on keep each date's century ("19", "20")
+  // here; older ones leave the bytes as they were.
+  String<2> lastDateCentury;
+  String<2> firstDateCentury;
+  String<2> birthDateCentury;
+  String<2> subDateCentury;
+  uint8_t reserved997[19];
 };
 
 struct UserIndexRecord {
@@ -120,6 +127,11 @@ static_assert(offsetof(UserRecord, sex) == 961);
 static_assert(offsetof(UserRecord, xiRecord) == 962);
 static_assert(offsetof(UserRecord, msgGroup) == 966);
 static_assert(offsetof(UserRecord, reserved968) == 968);
+static_assert(offsetof(UserRecord, lastDateCentury) == 985);
+static_assert(offsetof(UserRecord, firstDateCentury) == 988);
+static_assert(offsetof(UserRecord, birthDateCentury) == 991);
+static_assert(offsetof(UserRecord, subDateCentury) == 994);
+static_assert(offsetof(UserRecord, reserved997) == 997);
 static_assert(sizeof(UserIndexRecord) == 8);
 static_assert(sizeof(ActivityRecord) == 512);
 static_assert(offsetof(ActivityRecord, dayCalls) == 8);

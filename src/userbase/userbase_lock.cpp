@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint64_t kUserBaseLockOffset = uint64_t{1} << 40;
 constexpr uint64_t kDailyEventLockOffset = kUserBaseLockOffset + 1;
+// One byte per record, well apart from the two above.
+constexpr uint64_t kUserRecordLockOffset = kUserBaseLockOffset + (uint64_t{1} << 32);
 // A pack of the largest base takes seconds and a whole event minutes; a
 // holder that keeps it longer is stuck, and this run must not wait for ever.
 constexpr int kUserBaseWaitMilliseconds = 10 * 60 * 1000;
@@ -180,3 +182,9 @@ bool LockUserBase(DosFile& lock, bool exclusive) {
 }
 
 void ReleaseLock(DosFile& lock) { CloseFile(lock); }
+
+int LockUserRecord(DosFile& users, uint32_t n, int maxMilliseconds) {
+  return WaitForLock(users, kUserRecordLockOffset + n, os::kLockExclusive, maxMilliseconds);
+}
+
+void UnlockUserRecord(DosFile& users, uint32_t n) { Unlock(users, kUserRecordLockOffset + n); }

@@ -22,6 +22,12 @@ bool LockUserBase(DosFile& lock, bool exclusive);
 // Either lock goes with its file.
 void ReleaseLock(DosFile& lock);
 
+// User n's own lock, held alone by whoever re-reads and writes that record
+// (on users.bbs as the writer opened it, beyond 4 GiB like the others). 0, or
+// kLockViolation when another holder kept it through the wait.
+int LockUserRecord(DosFile& users, uint32_t n, int maxMilliseconds);
+void UnlockUserRecord(DosFile& users, uint32_t n);
+
 // The pack's record that its backups are complete and the rewrite has
 // begun; while it is there, the backups are the user base.
 struct PackMark {
