@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "core/report.h"
 #include "core/state.h"
+#include "platform/failure_text.h"
 #include "ui/screen.h"
 
 namespace {
@@ -31,7 +32,15 @@ int OpenByKind(DosFile& file, const std::string& name, uint32_t recordSize, int 
   return code;
 }
 
-[[noreturn]] void IoFailure(int code) { Halt(code); }
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+[[noreturn]] void IoFailure(const DosFile& file, int code) { HaltOnFileError(file, code); }
+[[noreturn]] void ShortFile(const DosFile& file) { HaltOnFileError(file, os::kReadError, os::kCauseShortFile); }
 
 // Outside a batch run, on a terminal, the German report is a box that waits
 // for its key; otherwise it is one plain line.
@@ -71,6 +80,7 @@ bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, 
   HaltIfStopped();
   std::string cut = CutPath(name);
   openMode = mode;
+  file.english = false;
   int code = OpenByKind(file, cut, recordSize, kind);
   if (code == os::kOk) return false;
   ReportFileError(cut, code);
@@ -115,6 +125,7 @@ bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int k
   openMode = kind == kOpenReadOnly ? os::kModeReadOnlyDenyNone : os::kModeDenyNone;
   int code = OpenByKind(file, cut, recordSize, kind == kOpenReadOnly ? kOpenExisting : kind);
   openMode = os::kModeCompatibility;
+  file.english = true;
   if (code == os::kOk) return true;
   ReportFileErrorEnglish(cut, code, 0);
   return false;
@@ -122,9 +133,7 @@ bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int k
 
 void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
   if (code == 0) return;
-  std::string path(name);
-  for (char& c : path)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::string path = UpperAscii(name);
   std::string digits = LongToStr(code % 1000);
   while (digits.size() < 3) digits.insert(digits.begin(), '0');
   std::string text = "ERROR " + digits + " : ";
@@ -201,6 +210,29 @@ void Unlock(DosFile& file, uint64_t offset) {
   if (file.isOpen()) os::Current().LockRange(file.handle, offset, 1, os::kUnlock);
 }
 
+void HaltOnFileError(std::string_view name, bool english, int code, int causeCode) {
+  bool reading = code == os::kReadError;
+  if (causeCode < 0) causeCode = os::Current().LastFailureCause();
+  std::string_view cause = os::FailureCauseText(causeCode, english);
+  std::string text;
+  if (english) {
+    text = "! " + std::string(reading ? "READ ERROR ON " : "WRITE ERROR ON ") + UpperAscii(name) + ": ";
+    text += cause;
+    if (text.size() > 80) text.resize(80);
+  } else {
+    text = std::string(reading ? "Lesefehler in " : "Schreibfehler in ") + std::string(name) + ": ";
+    text += cause;
+    if (text.size() > 76) text.resize(76);
+    text.insert(0, "  ! ");
+  }
+  SetClosingReport(text, english ? 12 : 15);
+  Halt(code);
+}
+
+void HaltOnFileError(const DosFile& file, int code, int cause) {
+  HaltOnFileError(file.name, file.english, code, cause);
+}
+
 bool FileExists(std::string_view path) {
   os::DirEntry entry;
   return os::Current().Find(path, &entry);
@@ -213,14 +245,14 @@ void SeekRecord(DosFile& file, uint32_t record) {
 uint32_t FilePosRecords(DosFile& file) {
   CheckHandle(file);
   uint64_t pos = 0;
-  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
+  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
   return static_cast<uint32_t>(pos / file.recordSize);
 }
 
 uint64_t FileSizeBytes(DosFile& file) {
   CheckHandle(file);
   uint64_t size = 0;
-  if (int code = os::Current().Size(file.handle, &size)) IoFailure(code);
+  if (int code = os::Current().Size(file.handle, &size)) IoFailure(file, code);
   return size;
 }
 
@@ -236,7 +268,7 @@ size_t ReadBytes(DosFile& file, void* buffer, size_t length) {
   while (total < length) {
     size_t got = 0;
     int code = os::Current().Read(file.handle, p + total, length - total, &got);
-    if (code != 0) IoFailure(os::kReadError);
+    if (code != 0) IoFailure(file, os::kReadError);
     if (got == 0) break;
     total += got;
   }
@@ -244,7 +276,7 @@ size_t ReadBytes(DosFile& file, void* buffer, size_t length) {
 }
 
 void ReadRecord(DosFile& file, void* buffer) {
-  if (ReadBytes(file, buffer, file.recordSize) != file.recordSize) IoFailure(os::kReadError);
+  if (ReadBytes(file, buffer, file.recordSize) != file.recordSize) ShortFile(file);
 }
 
 size_t ReadRecords(DosFile& file, void* buffer, size_t count) {
@@ -253,7 +285,7 @@ size_t ReadRecords(DosFile& file, void* buffer, size_t count) {
   if (got % file.recordSize != 0) {
     // Leave the position after the last whole record, as a record read would.
     uint64_t pos = 0;
-    if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
+    if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
     SeekBytes(file, pos - got % file.recordSize);
   }
   return whole;
@@ -263,7 +295,7 @@ void WriteBytes(DosFile& file, const void* buffer, size_t length) {
   CheckHandle(file);
   HaltIfStopped();
   if (length == 0) return;
-  if (os::Current().Write(file.handle, buffer, length) != 0) IoFailure(os::kWriteError);
+  if (os::Current().Write(file.handle, buffer, length) != 0) IoFailure(file, os::kWriteError);
 }
 
 void WriteRecord(DosFile& file, const void* buffer) { WriteBytes(file, buffer, file.recordSize); }
@@ -275,15 +307,15 @@ void WriteRecords(DosFile& file, const void* buffer, size_t count) {
 void SeekBytes(DosFile& file, uint64_t position) {
   CheckHandle(file);
   HaltIfStopped();
-  if (os::Current().Seek(file.handle, position) != 0) IoFailure(os::kReadError);
+  if (os::Current().Seek(file.handle, position) != 0) IoFailure(file, os::kReadError);
 }
 
 void TruncateFile(DosFile& file) {
   CheckHandle(file);
   HaltIfStopped();
   uint64_t pos = 0;
-  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
-  if (os::Current().Truncate(file.handle, pos) != 0) IoFailure(os::kWriteError);
+  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
+  if (os::Current().Truncate(file.handle, pos) != 0) IoFailure(file, os::kWriteError);
 }
 
 uint64_t CopyFileBytes(DosFile& from, DosFile& to, uint8_t* block, size_t blockBytes) {
@@ -300,7 +332,7 @@ uint64_t CopyFileBytes(DosFile& from, DosFile& to, uint8_t* block, size_t blockB
 void FlushFile(DosFile& file) {
   CheckHandle(file);
   HaltIfStopped();
-  if (os::Current().Sync(file.handle) != 0) IoFailure(os::kWriteError);
+  if (os::Current().Sync(file.handle) != 0) IoFailure(file, os::kWriteError);
 }
 
 void CloseFile(DosFile& file) {
@@ -308,7 +340,7 @@ void CloseFile(DosFile& file) {
   int code = os::Current().Close(file.handle);
   file.handle = 0;
   // A close that fails lost buffered data: that is a write error.
-  if (code != 0) IoFailure(os::kWriteError);
+  if (code != 0) IoFailure(file, os::kWriteError);
 }
 
 int DeleteFile(std::string_view name) { return os::Current().Delete(CutPath(name)); }

@@ -227,8 +227,10 @@ int MemoryFiles::Read(int handle, void* buffer, size_t length, size_t* got) {
 int MemoryFiles::Write(int handle, const void* buffer, size_t length) {
   Slot* slot = SlotOf(handle);
   if (!slot) return kInvalidHandle;
+  lastCause_ = kCauseAccessDenied;
   if (slot->access == 0) return kWriteError;
   if (length == 0) return kOk;
+  lastCause_ = kCauseFileTooLarge;
   if (slot->position > sizeLimit_ || length > sizeLimit_ - slot->position) return kWriteError;
   std::string& bytes = slot->file->bytes;
   size_t end = static_cast<size_t>(slot->position + length);
@@ -263,6 +265,7 @@ int MemoryFiles::Size(int handle, uint64_t* size) {
 int MemoryFiles::Truncate(int handle, uint64_t size) {
   Slot* slot = SlotOf(handle);
   if (!slot) return kInvalidHandle;
+  lastCause_ = slot->access == 0 ? kCauseAccessDenied : kCauseFileTooLarge;
   if (slot->access == 0 || size > sizeLimit_) return kWriteError;
   slot->file->bytes.resize(static_cast<size_t>(size), '\0');
   return kOk;

@@ -32,6 +32,8 @@ class MemoryFiles {
   int Size(int handle, uint64_t* size);
   int Truncate(int handle, uint64_t size);
   int Sync(int handle);
+  int SyncData(int handle) { return Sync(handle); }
+  int LastFailureCause() const { return lastCause_; }
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock);
   uint8_t ModeOf(int handle);
   int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind);
@@ -102,6 +104,7 @@ class MemoryFiles {
   uint64_t temporaries_ = 0;
   uint64_t freeBytes_ = uint64_t{1} << 30, totalBytes_ = uint64_t{2} << 30;
   uint64_t sizeLimit_ = uint64_t{64} << 20;
+  int lastCause_ = kCauseIoError;
 };
 
 }  // namespace os

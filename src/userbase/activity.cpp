@@ -137,8 +137,8 @@ void BookDayInActivityFile() {
   }
   CloseFile(users);
   CloseFile(activity);
-  // The day is stored as booked next: the new name must be on disk first.
-  if (!CommitReplacement(booked) && os::Current().SyncDirectoryOf(booked.target) != 0) Halt(os::kWriteError);
+  // The day is stored as booked next: the commit puts the new name on disk first.
+  CommitReplacement(booked);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ bool CopyToBackup(DosFile& source, std::string_view backupName, DosFile& backup,
 // checked is a read error.
 void ReadExactly(DosFile& file, uint64_t position, uint8_t* buffer, size_t bytes) {
   SeekBytes(file, position);
-  if (ReadBytes(file, buffer, bytes) != bytes) Halt(os::kReadError);
+  if (ReadBytes(file, buffer, bytes) != bytes) HaltOnFileError(file, os::kReadError, os::kCauseShortFile);
 }
 
 // Sorts the sources of window positions [start, start + count) that are whole

@@ -131,6 +131,7 @@ int FakeOs::Close(int handle) { return OnFiles([&](auto& f) { return f.Close(han
 
 int FakeOs::Read(int handle, void* buffer, size_t length, size_t* got) {
   if (failReadIn_ > 0 && --failReadIn_ == 0) {
+    injectedFailure_ = true;
     *got = 0;
     return os::kReadError;
   }
@@ -138,7 +139,8 @@ int FakeOs::Read(int handle, void* buffer, size_t length, size_t* got) {
 }
 
 int FakeOs::Write(int handle, const void* buffer, size_t length) {
-  if (failWriteIn_ > 0 && --failWriteIn_ == 0) return os::kWriteError;
+  injectedFailure_ = failWriteIn_ > 0 && --failWriteIn_ == 0;
+  if (injectedFailure_) return os::kWriteError;
   return OnFiles([&](auto& f) { return f.Write(handle, buffer, length); });
 }
 
@@ -158,6 +160,17 @@ int FakeOs::Truncate(int handle, uint64_t size) {
 int FakeOs::Sync(int handle) {
   ++syncCalls;
   return OnFiles([&](auto& f) { return f.Sync(handle); });
+}
+
+int FakeOs::SyncData(int handle) {
+  ++syncCalls;
+  return OnFiles([&](auto& f) { return f.SyncData(handle); });
+}
+
+int FakeOs::LastFailureCause() {
+  // An injected failure stands for a failing disk.
+  if (injectedFailure_) return os::kCauseIoError;
+  return OnFiles([&](auto& f) { return f.LastFailureCause(); });
 }
 
 int FakeOs::Lock(int handle, uint64_t offset, uint64_t length, bool unlock) {

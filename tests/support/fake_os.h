@@ -76,6 +76,8 @@ class FakeOs : public os::Os {
   int Size(int handle, uint64_t* size) override;
   int Truncate(int handle, uint64_t size) override;
   int Sync(int handle) override;
+  int SyncData(int handle) override;
+  int LastFailureCause() override;
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override;
   uint8_t ModeOf(int handle) override;
   int LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) override;
@@ -116,6 +118,7 @@ class FakeOs : public os::Os {
   std::string programPath_;
   std::vector<std::string> args_;
   int failReadIn_ = 0, failWriteIn_ = 0, failLocks_ = 0;
+  bool injectedFailure_ = false;
   bool refuseAllocation_ = false;
   os::HostFiles files_;
   std::unique_ptr<os::MemoryFiles> memory_;
