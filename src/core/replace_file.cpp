@@ -100,6 +100,11 @@ bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
   return failed;
 }
 
+void DropReplacement(ReplacementFile& replacement) {
+  RemoveExitUndo(RemoveTemporaryUndo, &replacement);
+  RemoveTemporary(replacement);
+}
+
 bool CommitReplacement(ReplacementFile& replacement) {
   ReplacementFile* one = &replacement;
   return CommitReplacements(&one, 1);

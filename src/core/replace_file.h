@@ -34,6 +34,8 @@ bool CommitReplacement(ReplacementFile& replacement);
 // The same for `count` files at once, as above. True when any target could
 // not be replaced (each such one reported; the others are replaced).
 bool CommitReplacements(ReplacementFile* const* replacements, size_t count);
+// Removes the temporary file unused; the target stays as it was.
+void DropReplacement(ReplacementFile& replacement);
 
 // A task that replaces many files (the lists' display files) opens a batch;
 // FinishReplacement then hands each file to it, and the batch's end commits

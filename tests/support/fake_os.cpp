@@ -207,7 +207,9 @@ int FakeOs::ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* e
   return OnFiles([&](auto& f) { return f.ListDirectory(dosPath, entries); });
 }
 bool FakeOs::DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) {
-  return OnFiles([&](auto& f) { return f.DiskSpace(dosPath, freeBytes, totalBytes); });
+  bool known = OnFiles([&](auto& f) { return f.DiskSpace(dosPath, freeBytes, totalBytes); });
+  if (known && freeSpace_ >= 0) *freeBytes = static_cast<uint64_t>(freeSpace_);
+  return known;
 }
 std::string FakeOs::HostPath(std::string_view dosPath) {
   return OnFiles([&](auto& f) { return f.HostPath(dosPath); });

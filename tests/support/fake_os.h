@@ -46,6 +46,8 @@ class FakeOs : public os::Os {
   void FailReadAfter(int n);
   void FailWriteAfter(int n);
   void RefuseAllocation(bool refuse);
+  // DiskSpace reports this many free bytes from now on, whatever the drive has.
+  void SetFreeSpace(uint64_t bytes) { freeSpace_ = static_cast<int64_t>(bytes); }
   // Every Lock call fails with this code while set (0: locks succeed).
   void FailLocks(int dosError);
   // Closes every handle still open (a run that ended early leaves some).
@@ -119,6 +121,7 @@ class FakeOs : public os::Os {
   std::vector<std::string> args_;
   int failReadIn_ = 0, failWriteIn_ = 0, failLocks_ = 0;
   bool injectedFailure_ = false;
+  int64_t freeSpace_ = -1;
   bool refuseAllocation_ = false;
   os::HostFiles files_;
   std::unique_ptr<os::MemoryFiles> memory_;
