@@ -107,6 +107,7 @@ void ReportFileError(std::string_view name, int code) {
   if (text.size() > 76) text.resize(76);
   int len = static_cast<int>(text.size());
   if (!ReportIsABox()) {
+    if (!FirstUnderHeading(text)) return;
     WriteLine("  ! " + text);
     std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
     if (!variable.empty())
@@ -147,6 +148,10 @@ void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
     default: text += "I/O ERROR ON " + path; break;
   }
   if (text.size() > 80) text.resize(80);
+  if (!FirstUnderHeading(text)) {
+    if (exitCode != 0) Halt(exitCode);
+    return;
+  }
   SetTextColour(12);
   WriteLine("! " + text);
   std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();

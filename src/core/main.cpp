@@ -137,7 +137,10 @@ void BuildStatistics() {
 void RunDailyEvent() {
   // One node's event at a time; what the other one did meanwhile is done.
   DosFile eventLock;
-  if (!LockDailyEvent(eventLock)) return;
+  SetPendingHeading("Tagesevent");
+  bool locked = LockDailyEvent(eventLock);
+  SetPendingHeading("");
+  if (!locked) return;
   RefreshDayFlags();
   if (Option(kOptEventSort)) {
     SortAndPackUserBase();

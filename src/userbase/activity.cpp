@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cp437.h"
 #include "core/program.h"
 #include "core/replace_file.h"
+#include "core/report.h"
 #include "core/setup_config.h"
 #include "core/tasks.h"
 #include "platform/os.h"
@@ -144,8 +146,11 @@ void BookDayInActivityFile() {
 }  // namespace
 
 void UpdateActivityFile() {
+  SetPendingHeading("Aktivität der letzten 30 Tage"_cp);
   DosFile lock;
-  if (!LockUserBase(lock, false)) return;
-  BookDayInActivityFile();
-  ReleaseLock(lock);
+  if (LockUserBase(lock, false)) {
+    BookDayInActivityFile();
+    ReleaseLock(lock);
+  }
+  SetPendingHeading("");
 }

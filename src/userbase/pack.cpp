@@ -474,11 +474,14 @@ void ClosePackWindowOnKey() {
 
 void SortAndPackUserBase() {
   if (!BatchMode) OpenPackWindow();
+  // What the lock or the open report stands under the pack's heading.
+  SetPendingHeading("Sortiere Userbase");
   DosFile lock;
   if (LockUserBase(lock, true)) {
     PackLockedUserBase();
     ReleaseLock(lock);
   }
+  SetPendingHeading("");
   // Also after a run that stopped early: its report lines are in the window.
   if (!BatchMode) ClosePackWindowOnKey();
 }
