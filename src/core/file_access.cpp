@@ -39,6 +39,16 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
+// "Schreibfehler in NAME: Datenträger voll", "WRITE ERROR ON NAME: DISK FULL".
+std::string FailureText(const std::string& name, int code, int cause, bool english) {
+  bool reading = code == os::kReadError;
+  std::string text = english ? (reading ? "READ ERROR ON " : "WRITE ERROR ON ")
+                             : (reading ? "Lesefehler in " : "Schreibfehler in ");
+  text += name + ": ";
+  text += os::FailureCauseText(cause, english);
+  return text;
+}
+
 [[noreturn]] void IoFailure(const DosFile& file, int code) { HaltOnFileError(file, code); }
 [[noreturn]] void ShortFile(const DosFile& file) { HaltOnFileError(file, os::kReadError, os::kCauseShortFile); }
 
@@ -135,32 +145,34 @@ bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int k
 void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
   if (code == 0) return;
   std::string path = UpperAscii(name);
-  std::string digits = LongToStr(code % 1000);
-  while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  std::string text = "ERROR " + digits + " : ";
-  switch (code) {
-    case 2: text += path + " NOT FOUND"; break;
-    case 3: text += "PATH " + DirectoryPart(path) + " NOT FOUND"; break;
-    case 4: text += "TOO MANY OPEN FILES"; break;
-    case 5: text += "ACCESS TO " + path + " DENIED"; break;
-    case 100: text += "READING " + path; break;
-    case 101: text += "WRITING " + path; break;
-    default: text += "I/O ERROR ON " + path; break;
+  std::string text;
+  if (code == os::kReadError || code == os::kWriteError) {
+    // A file that failed once open: which one, what was done, and why.
+    text = FailureText(path, code, os::Current().LastFailureCause(), true);
+  } else {
+    std::string digits = LongToStr(code % 1000);
+    while (digits.size() < 3) digits.insert(digits.begin(), '0');
+    text = "ERROR " + digits + " : ";
+    switch (code) {
+      case 2: text += path + " NOT FOUND"; break;
+      case 3: text += "PATH " + DirectoryPart(path) + " NOT FOUND"; break;
+      case 4: text += "TOO MANY OPEN FILES"; break;
+      case 5: text += "ACCESS TO " + path + " DENIED"; break;
+      default: text += "I/O ERROR ON " + path; break;
+    }
   }
   if (text.size() > 80) text.resize(80);
-  if (!FirstUnderHeading(text)) {
-    if (exitCode != 0) Halt(exitCode);
-    return;
-  }
-  SetTextColour(12);
-  WriteLine("! " + text);
-  std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
-  if (!variable.empty()) WriteLine("! DRIVE " + path.substr(0, 2) + " IS NOT MAPPED - SET " + variable);
-  if (os::Current().OutputIsTerminal()) {
-    os::Current().Sound(1000, 0);
-    BeepPause(10);
-    os::Current().Sound(0, 0);
-    BeepPause(10);
+  if (FirstUnderHeading(text)) {
+    SetTextColour(12);
+    WriteLine("! " + text);
+    std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
+    if (!variable.empty()) WriteLine("! DRIVE " + path.substr(0, 2) + " IS NOT MAPPED - SET " + variable);
+    if (os::Current().OutputIsTerminal()) {
+      os::Current().Sound(1000, 0);
+      BeepPause(10);
+      os::Current().Sound(0, 0);
+      BeepPause(10);
+    }
   }
   if (exitCode != 0) Halt(exitCode);
 }
@@ -215,18 +227,13 @@ void Unlock(DosFile& file, uint64_t offset) {
   if (file.isOpen()) os::Current().LockRange(file.handle, offset, 1, os::kUnlock);
 }
 
-void HaltOnFileError(std::string_view name, bool english, int code, int causeCode) {
-  bool reading = code == os::kReadError;
-  if (causeCode < 0) causeCode = os::Current().LastFailureCause();
-  std::string_view cause = os::FailureCauseText(causeCode, english);
-  std::string text;
+void HaltOnFileError(std::string_view name, bool english, int code, int cause) {
+  if (cause < 0) cause = os::Current().LastFailureCause();
+  std::string text = FailureText(english ? UpperAscii(name) : std::string(name), code, cause, english);
   if (english) {
-    text = "! " + std::string(reading ? "READ ERROR ON " : "WRITE ERROR ON ") + UpperAscii(name) + ": ";
-    text += cause;
-    if (text.size() > 80) text.resize(80);
+    if (text.size() > 78) text.resize(78);
+    text.insert(0, "! ");
   } else {
-    text = std::string(reading ? "Lesefehler in " : "Schreibfehler in ") + std::string(name) + ": ";
-    text += cause;
     if (text.size() > 76) text.resize(76);
     text.insert(0, "  ! ");
   }
