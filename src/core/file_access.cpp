@@ -50,6 +50,7 @@ std::string FailureText(const std::string& name, int code, int cause, bool engli
 }
 
 [[noreturn]] void IoFailure(const DosFile& file, int code) { HaltOnFileError(file, code); }
+void ReportEnglish(std::string_view name, int code, int exitCode, int cause);
 [[noreturn]] void ShortFile(const DosFile& file) { HaltOnFileError(file, os::kReadError, os::kCauseShortFile); }
 
 // Outside a batch run, on a terminal, the German report is a box that waits
@@ -143,12 +144,19 @@ bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int k
 }
 
 void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
+  ReportEnglish(name, code, exitCode, -1);
+}
+
+namespace {
+
+// `cause` overrides the host's for a read or write error.
+void ReportEnglish(std::string_view name, int code, int exitCode, int cause) {
   if (code == 0) return;
   std::string path = UpperAscii(name);
   std::string text;
   if (code == os::kReadError || code == os::kWriteError) {
     // A file that failed once open: which one, what was done, and why.
-    text = FailureText(path, code, os::Current().LastFailureCause(), true);
+    text = FailureText(path, code, cause >= 0 ? cause : os::Current().LastFailureCause(), true);
   } else {
     std::string digits = LongToStr(code % 1000);
     while (digits.size() < 3) digits.insert(digits.begin(), '0');
@@ -177,6 +185,8 @@ void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
   if (exitCode != 0) Halt(exitCode);
 }
 
+}  // namespace
+
 void BeepPause(int units) {
   // 400 scan lines of a 31.5 kHz adapter are about 13 ms.
   os::Current().SleepMilliseconds(units * 13);
@@ -190,9 +200,10 @@ bool ReadRecordAt(std::string_view name, void* buffer, uint32_t recordSize, uint
   size_t got = 0;
   int code = sys.Seek(file.handle, static_cast<uint64_t>(recordNumber) * recordSize);
   if (code == 0) code = sys.Read(file.handle, buffer, recordSize, &got);
-  if (code == 0 && got != recordSize) code = os::kReadError;
+  bool cutShort = code == 0 && got != recordSize;
+  if (cutShort) code = os::kReadError;
   if (code != 0) {
-    ReportFileErrorEnglish(file.name, code, 0);
+    ReportEnglish(file.name, code, 0, cutShort ? os::kCauseShortFile : -1);
     std::fill_n(static_cast<uint8_t*>(buffer), recordSize, 0);
   }
   sys.Close(file.handle);

@@ -137,7 +137,7 @@ TEST(ReadRecordAt, ReadsOneRecordAndZeroFillsBeyondTheEnd) {
   EXPECT_EQ(std::string(buffer, 4), "bbbb");
   EXPECT_FALSE(ReadRecordAt("C:\\R.DAT", buffer, 4, 2));
   EXPECT_EQ(std::string(buffer, 4), std::string(4, '\0'));
-  EXPECT_NE(fake->output.find("! READ ERROR ON C:\\R.DAT: INPUT/OUTPUT ERROR"), std::string::npos);
+  EXPECT_NE(fake->output.find("! READ ERROR ON C:\\R.DAT: FILE ENDS TOO EARLY"), std::string::npos);
 }
 
 TEST(LockRegion, RetriesWithPausesAndTreatsMissingSharingAsSuccess) {
