@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "tmux_screen.h"
 
 namespace {
 
@@ -235,6 +236,37 @@ TEST(ForeignOwner, ADisplayFileReplacedByRootKeepsItsOwnerAndMode) {
     EXPECT_EQ(st.st_gid, 65534u) << file;
     EXPECT_EQ(st.st_mode & 07777, 0640u) << file;
   }
+}
+
+// The setup's save on a full disk (the fault injection's): the terminal is given back and the line
+// before the closing one names the file and the cause; the file stays.
+TEST(SetupOnAFullDisk, TheSaveNamesTheFileBelowWhatTheTerminalShowed) {
+  E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
+  e2e::SampleBbs bbs;
+  ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+  const std::string config = e2e::ReadFile(e2e::ConfigPath(bbs));
+  tmux::Screen screen;
+  ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(),
+                                             {{"TAVIKRA_DRIVE_C", bbs.root}, {"TAVIKRA_FAULTS", "full=1"}}}));
+  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Contains("Main Menu"); })) << screen.Last().Dump();
+  // Event, one of its boxes flipped, then out with the question answered YES.
+  screen.Press({"Right", "Right", "Down", "Down", "Enter"});
+  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Contains("Event [Parameter: -E]"); }))
+      << screen.Last().Dump();
+  screen.Press({"Space", "Escape", "Escape"});
+  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Contains("Save changes ?"); }))
+      << screen.Last().Dump();
+  screen.Press({"Enter"});
+  ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
+  EXPECT_EQ(screen.ExitStatus(), 101);
+  tmux::EndOfRun end = screen.End();
+  int column = 0, row = 0;
+  ASSERT_TRUE(end.screen.Find("  ! Schreibfehler in ", &column, &row)) << end.screen.Dump();
+  EXPECT_NE(end.screen.Row(row).find("tavik!ra.cf1: Datenträger voll"), std::string::npos) << end.screen.Dump();
+  EXPECT_NE(end.screen.Row(row + 1).find("Tavik!Ra mit Errorlevel 101 abgebrochen"), std::string::npos)
+      << end.screen.Dump();
+  EXPECT_FALSE(end.alternateScreen);
+  EXPECT_EQ(e2e::ReadFile(e2e::ConfigPath(bbs)), config);
 }
 
 }  // namespace
