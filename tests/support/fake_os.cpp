@@ -84,6 +84,17 @@ std::string FakeOs::GetFile(std::string_view relative) {
   return bytes;
 }
 
+void FakeOs::PutLink(std::string_view relative, const std::string& target) {
+  if (memory_) return memory_->PutLink(Host(relative), target);
+  std::filesystem::path link = Host(relative);
+  std::filesystem::create_directories(link.parent_path());
+  std::filesystem::create_symlink(target, link);
+}
+
+bool FakeOs::IsLink(std::string_view relative) {
+  return memory_ ? memory_->IsLink(Host(relative)) : std::filesystem::is_symlink(Host(relative));
+}
+
 bool FakeOs::FileExists(std::string_view relative) {
   return memory_ ? memory_->Exists(Host(relative)) : HostFileExists(Host(relative));
 }

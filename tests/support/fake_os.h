@@ -31,6 +31,10 @@ class FakeOs : public os::Os {
   void PutFile(std::string_view relative, std::string_view bytes);  // makes the directories
   std::string GetFile(std::string_view relative);                   // "" when missing
   bool FileExists(std::string_view relative);
+  // A symbolic link below C: to `target` (relative to the link's directory,
+  // or an absolute host path), on either drive.
+  void PutLink(std::string_view relative, const std::string& target);
+  bool IsLink(std::string_view relative);
   void MakeDirectories(std::string_view relative);
   void RemoveFile(std::string_view relative);  // a directory with all below it
   void ClearFiles();  // everything below the root (the whole memory drive)
