@@ -106,13 +106,14 @@ TEST(Generators, StatMenuWritesTwoMenusWithTheirQuestionnaires) {
 TEST(Generators, AFullDiskLeavesNoHalfWrittenFile) {
   e2e::SampleBbs bbs;
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
-  e2e::RunResult r = RunGenerator(bbs, "doormenu", "", {{"TAVIKRA_FAULTS", "write=1"}});
+  e2e::RunResult r = RunGenerator(bbs, "doormenu", "", {{"TAVIKRA_FAULTS", "full=1"}});
   EXPECT_EQ(r.exitCode, 101) << r.output;
-  EXPECT_TRUE(Contains(r.output, "! ERROR 101 : WRITING DOORSTAT.CTL\n")) << r.output;
+  EXPECT_TRUE(Contains(r.output, "! WRITE ERROR ON DOORSTAT.CTL: DISK FULL\n")) << r.output;
   EXPECT_FALSE(std::filesystem::exists(bbs.Path("TAVIK/doorstat.ctl")));
 
-  r = RunGenerator(bbs, "statmenu", "", {{"TAVIKRA_FAULTS", "write=2"}});
+  r = RunGenerator(bbs, "statmenu", "", {{"TAVIKRA_FAULTS", "full=2"}});
   EXPECT_EQ(r.exitCode, 101) << r.output;
+  EXPECT_TRUE(Contains(r.output, "Schreibfehler in statz.q-a: Datenträger voll\n")) << r.output;
   EXPECT_FALSE(std::filesystem::exists(bbs.Path("TAVIK/statz.mnu")));
   EXPECT_FALSE(std::filesystem::exists(bbs.Path("TAVIK/statz.q-a")));
   EXPECT_FALSE(std::filesystem::exists(bbs.Path("TAVIK/statz2.mnu")));

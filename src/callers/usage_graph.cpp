@@ -166,5 +166,6 @@ void DrawUsageGraph() {
   WriteGraph(files, graph, timeLog);
   files.ascii.Flush();
   files.ansi.Flush();
-  if (CommitReplacement(ascii) || CommitReplacement(ansi)) Halt(101);
+  ReplacementFile* both[] = {&ascii, &ansi};
+  if (CommitReplacements(both, 2)) Halt(101);
 }

@@ -7,6 +7,7 @@
 #include "core/program.h"
 #include "core/report.h"
 #include "core/state.h"
+#include "platform/failure_text.h"
 #include "ui/screen.h"
 
 namespace {
@@ -31,7 +32,26 @@ int OpenByKind(DosFile& file, const std::string& name, uint32_t recordSize, int 
   return code;
 }
 
-[[noreturn]] void IoFailure(int code) { Halt(code); }
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+// "Schreibfehler in NAME: Datenträger voll", "WRITE ERROR ON NAME: DISK FULL".
+std::string FailureText(const std::string& name, int code, int cause, bool english) {
+  bool reading = code == os::kReadError;
+  std::string text = english ? (reading ? "READ ERROR ON " : "WRITE ERROR ON ")
+                             : (reading ? "Lesefehler in " : "Schreibfehler in ");
+  text += name + ": ";
+  text += os::FailureCauseText(cause, english);
+  return text;
+}
+
+[[noreturn]] void IoFailure(const DosFile& file, int code) { HaltOnFileError(file, code); }
+void ReportEnglish(std::string_view name, int code, int exitCode, int cause);
+[[noreturn]] void ShortFile(const DosFile& file) { HaltOnFileError(file, os::kReadError, os::kCauseShortFile); }
 
 // Outside a batch run, on a terminal, the German report is a box that waits
 // for its key; otherwise it is one plain line.
@@ -71,6 +91,7 @@ bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, 
   HaltIfStopped();
   std::string cut = CutPath(name);
   openMode = mode;
+  file.english = false;
   int code = OpenByKind(file, cut, recordSize, kind);
   if (code == os::kOk) return false;
   ReportFileError(cut, code);
@@ -97,6 +118,7 @@ void ReportFileError(std::string_view name, int code) {
   if (text.size() > 76) text.resize(76);
   int len = static_cast<int>(text.size());
   if (!ReportIsABox()) {
+    if (!FirstUnderHeading(text)) return;
     WriteLine("  ! " + text);
     std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
     if (!variable.empty())
@@ -115,41 +137,55 @@ bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int k
   openMode = kind == kOpenReadOnly ? os::kModeReadOnlyDenyNone : os::kModeDenyNone;
   int code = OpenByKind(file, cut, recordSize, kind == kOpenReadOnly ? kOpenExisting : kind);
   openMode = os::kModeCompatibility;
+  file.english = true;
   if (code == os::kOk) return true;
   ReportFileErrorEnglish(cut, code, 0);
   return false;
 }
 
 void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
+  ReportEnglish(name, code, exitCode, -1);
+}
+
+namespace {
+
+// `cause` overrides the host's for a read or write error.
+void ReportEnglish(std::string_view name, int code, int exitCode, int cause) {
   if (code == 0) return;
-  std::string path(name);
-  for (char& c : path)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  std::string digits = LongToStr(code % 1000);
-  while (digits.size() < 3) digits.insert(digits.begin(), '0');
-  std::string text = "ERROR " + digits + " : ";
-  switch (code) {
-    case 2: text += path + " NOT FOUND"; break;
-    case 3: text += "PATH " + DirectoryPart(path) + " NOT FOUND"; break;
-    case 4: text += "TOO MANY OPEN FILES"; break;
-    case 5: text += "ACCESS TO " + path + " DENIED"; break;
-    case 100: text += "READING " + path; break;
-    case 101: text += "WRITING " + path; break;
-    default: text += "I/O ERROR ON " + path; break;
+  std::string path = UpperAscii(name);
+  std::string text;
+  if (code == os::kReadError || code == os::kWriteError) {
+    // A file that failed once open: which one, what was done, and why.
+    text = FailureText(path, code, cause >= 0 ? cause : os::Current().LastFailureCause(), true);
+  } else {
+    std::string digits = LongToStr(code % 1000);
+    while (digits.size() < 3) digits.insert(digits.begin(), '0');
+    text = "ERROR " + digits + " : ";
+    switch (code) {
+      case 2: text += path + " NOT FOUND"; break;
+      case 3: text += "PATH " + DirectoryPart(path) + " NOT FOUND"; break;
+      case 4: text += "TOO MANY OPEN FILES"; break;
+      case 5: text += "ACCESS TO " + path + " DENIED"; break;
+      default: text += "I/O ERROR ON " + path; break;
+    }
   }
   if (text.size() > 80) text.resize(80);
-  SetTextColour(12);
-  WriteLine("! " + text);
-  std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
-  if (!variable.empty()) WriteLine("! DRIVE " + path.substr(0, 2) + " IS NOT MAPPED - SET " + variable);
-  if (os::Current().OutputIsTerminal()) {
-    os::Current().Sound(1000, 0);
-    BeepPause(10);
-    os::Current().Sound(0, 0);
-    BeepPause(10);
+  if (FirstUnderHeading(text)) {
+    SetTextColour(12);
+    WriteLine("! " + text);
+    std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
+    if (!variable.empty()) WriteLine("! DRIVE " + path.substr(0, 2) + " IS NOT MAPPED - SET " + variable);
+    if (os::Current().OutputIsTerminal()) {
+      os::Current().Sound(1000, 0);
+      BeepPause(10);
+      os::Current().Sound(0, 0);
+      BeepPause(10);
+    }
   }
   if (exitCode != 0) Halt(exitCode);
 }
+
+}  // namespace
 
 void BeepPause(int units) {
   // 400 scan lines of a 31.5 kHz adapter are about 13 ms.
@@ -164,9 +200,10 @@ bool ReadRecordAt(std::string_view name, void* buffer, uint32_t recordSize, uint
   size_t got = 0;
   int code = sys.Seek(file.handle, static_cast<uint64_t>(recordNumber) * recordSize);
   if (code == 0) code = sys.Read(file.handle, buffer, recordSize, &got);
-  if (code == 0 && got != recordSize) code = os::kReadError;
+  bool cutShort = code == 0 && got != recordSize;
+  if (cutShort) code = os::kReadError;
   if (code != 0) {
-    ReportFileErrorEnglish(file.name, code, 0);
+    ReportEnglish(file.name, code, 0, cutShort ? os::kCauseShortFile : -1);
     std::fill_n(static_cast<uint8_t*>(buffer), recordSize, 0);
   }
   sys.Close(file.handle);
@@ -201,6 +238,24 @@ void Unlock(DosFile& file, uint64_t offset) {
   if (file.isOpen()) os::Current().LockRange(file.handle, offset, 1, os::kUnlock);
 }
 
+void HaltOnFileError(std::string_view name, bool english, int code, int cause) {
+  if (cause < 0) cause = os::Current().LastFailureCause();
+  std::string text = FailureText(english ? UpperAscii(name) : std::string(name), code, cause, english);
+  if (english) {
+    if (text.size() > 78) text.resize(78);
+    text.insert(0, "! ");
+  } else {
+    if (text.size() > 76) text.resize(76);
+    text.insert(0, "  ! ");
+  }
+  SetClosingReport(text, english ? 12 : 15);
+  Halt(code);
+}
+
+void HaltOnFileError(const DosFile& file, int code, int cause) {
+  HaltOnFileError(file.name, file.english, code, cause);
+}
+
 bool FileExists(std::string_view path) {
   os::DirEntry entry;
   return os::Current().Find(path, &entry);
@@ -213,14 +268,14 @@ void SeekRecord(DosFile& file, uint32_t record) {
 uint32_t FilePosRecords(DosFile& file) {
   CheckHandle(file);
   uint64_t pos = 0;
-  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
+  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
   return static_cast<uint32_t>(pos / file.recordSize);
 }
 
 uint64_t FileSizeBytes(DosFile& file) {
   CheckHandle(file);
   uint64_t size = 0;
-  if (int code = os::Current().Size(file.handle, &size)) IoFailure(code);
+  if (int code = os::Current().Size(file.handle, &size)) IoFailure(file, code);
   return size;
 }
 
@@ -236,7 +291,7 @@ size_t ReadBytes(DosFile& file, void* buffer, size_t length) {
   while (total < length) {
     size_t got = 0;
     int code = os::Current().Read(file.handle, p + total, length - total, &got);
-    if (code != 0) IoFailure(os::kReadError);
+    if (code != 0) IoFailure(file, os::kReadError);
     if (got == 0) break;
     total += got;
   }
@@ -244,7 +299,7 @@ size_t ReadBytes(DosFile& file, void* buffer, size_t length) {
 }
 
 void ReadRecord(DosFile& file, void* buffer) {
-  if (ReadBytes(file, buffer, file.recordSize) != file.recordSize) IoFailure(os::kReadError);
+  if (ReadBytes(file, buffer, file.recordSize) != file.recordSize) ShortFile(file);
 }
 
 size_t ReadRecords(DosFile& file, void* buffer, size_t count) {
@@ -253,7 +308,7 @@ size_t ReadRecords(DosFile& file, void* buffer, size_t count) {
   if (got % file.recordSize != 0) {
     // Leave the position after the last whole record, as a record read would.
     uint64_t pos = 0;
-    if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
+    if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
     SeekBytes(file, pos - got % file.recordSize);
   }
   return whole;
@@ -263,7 +318,7 @@ void WriteBytes(DosFile& file, const void* buffer, size_t length) {
   CheckHandle(file);
   HaltIfStopped();
   if (length == 0) return;
-  if (os::Current().Write(file.handle, buffer, length) != 0) IoFailure(os::kWriteError);
+  if (os::Current().Write(file.handle, buffer, length) != 0) IoFailure(file, os::kWriteError);
 }
 
 void WriteRecord(DosFile& file, const void* buffer) { WriteBytes(file, buffer, file.recordSize); }
@@ -275,15 +330,15 @@ void WriteRecords(DosFile& file, const void* buffer, size_t count) {
 void SeekBytes(DosFile& file, uint64_t position) {
   CheckHandle(file);
   HaltIfStopped();
-  if (os::Current().Seek(file.handle, position) != 0) IoFailure(os::kReadError);
+  if (os::Current().Seek(file.handle, position) != 0) IoFailure(file, os::kReadError);
 }
 
 void TruncateFile(DosFile& file) {
   CheckHandle(file);
   HaltIfStopped();
   uint64_t pos = 0;
-  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(code);
-  if (os::Current().Truncate(file.handle, pos) != 0) IoFailure(os::kWriteError);
+  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
+  if (os::Current().Truncate(file.handle, pos) != 0) IoFailure(file, os::kWriteError);
 }
 
 uint64_t CopyFileBytes(DosFile& from, DosFile& to, uint8_t* block, size_t blockBytes) {
@@ -300,7 +355,7 @@ uint64_t CopyFileBytes(DosFile& from, DosFile& to, uint8_t* block, size_t blockB
 void FlushFile(DosFile& file) {
   CheckHandle(file);
   HaltIfStopped();
-  if (os::Current().Sync(file.handle) != 0) IoFailure(os::kWriteError);
+  if (os::Current().Sync(file.handle) != 0) IoFailure(file, os::kWriteError);
 }
 
 void CloseFile(DosFile& file) {
@@ -308,7 +363,7 @@ void CloseFile(DosFile& file) {
   int code = os::Current().Close(file.handle);
   file.handle = 0;
   // A close that fails lost buffered data: that is a write error.
-  if (code != 0) IoFailure(os::kWriteError);
+  if (code != 0) IoFailure(file, os::kWriteError);
 }
 
 int DeleteFile(std::string_view name) { return os::Current().Delete(CutPath(name)); }

@@ -21,6 +21,7 @@ struct DosFile {
   int handle = 0;  // 0 while closed
   uint32_t recordSize = 1;
   std::string name;  // as opened, at most 79 characters
+  bool english = false;  // opened by the English family, which then reports its failures
   bool isOpen() const { return handle != 0; }
 };
 
@@ -38,6 +39,13 @@ int LockRegion(DosFile& file, uint32_t offset, uint32_t length, bool unlock);
 // DOS error. A stop signal during the wait ends the run.
 int WaitForLock(DosFile& file, uint64_t offset, os::LockKind kind, int maxMilliseconds);
 void Unlock(DosFile& file, uint64_t offset);
+// A read or write that failed after the open ends the run (100 read, 101
+// write); the closing report names the file and the host's cause, in the
+// file's family: "  ! Schreibfehler in NAME: Datenträger voll", or
+// "! WRITE ERROR ON NAME: DISK FULL". The cause is the latest failing call's.
+// `cause` overrides the host's (os::FailureCause).
+[[noreturn]] void HaltOnFileError(std::string_view name, bool english, int code, int cause = -1);
+[[noreturn]] void HaltOnFileError(const DosFile& file, int code, int cause = -1);
 bool FileExists(std::string_view path);
 void BeepPause(int units);
 // The run-time's current open mode (what the next open uses).

@@ -19,8 +19,8 @@ TEST(FileErrorReports, BothFamiliesWordEachCode) {
       {3, "  ! Pfad c:\\ra\\ nicht vorhanden", "! ERROR 003 : PATH C:\\RA\\ NOT FOUND"},
       {4, "  ! Ein-/Ausgabefehler 4 bei Zugriff auf c:\\ra\\messages.ra", "! ERROR 004 : TOO MANY OPEN FILES"},
       {5, "  ! Zugriff auf c:\\ra\\messages.ra verweigert", "! ERROR 005 : ACCESS TO C:\\RA\\MESSAGES.RA DENIED"},
-      {100, "  ! Ein-/Ausgabefehler 100 bei Zugriff auf c:\\ra\\messages.ra", "! ERROR 100 : READING C:\\RA\\MESSAGES.RA"},
-      {101, "  ! Ein-/Ausgabefehler 101 bei Zugriff auf c:\\ra\\messages.ra", "! ERROR 101 : WRITING C:\\RA\\MESSAGES.RA"},
+      {100, "  ! Ein-/Ausgabefehler 100 bei Zugriff auf c:\\ra\\messages.ra", "! READ ERROR ON C:\\RA\\MESSAGES.RA: INPUT/OUTPUT ERROR"},
+      {101, "  ! Ein-/Ausgabefehler 101 bei Zugriff auf c:\\ra\\messages.ra", "! WRITE ERROR ON C:\\RA\\MESSAGES.RA: INPUT/OUTPUT ERROR"},
       {33, "  ! Ein-/Ausgabefehler 33 bei Zugriff auf c:\\ra\\messages.ra", "! ERROR 033 : I/O ERROR ON C:\\RA\\MESSAGES.RA"},
   };
   for (const ErrorCase& c : cases) {
@@ -137,7 +137,7 @@ TEST(ReadRecordAt, ReadsOneRecordAndZeroFillsBeyondTheEnd) {
   EXPECT_EQ(std::string(buffer, 4), "bbbb");
   EXPECT_FALSE(ReadRecordAt("C:\\R.DAT", buffer, 4, 2));
   EXPECT_EQ(std::string(buffer, 4), std::string(4, '\0'));
-  EXPECT_NE(fake->output.find("! ERROR 100 : READING C:\\R.DAT"), std::string::npos);
+  EXPECT_NE(fake->output.find("! READ ERROR ON C:\\R.DAT: FILE ENDS TOO EARLY"), std::string::npos);
 }
 
 TEST(LockRegion, RetriesWithPausesAndTreatsMissingSharingAsSuccess) {

@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/file_access.h"
 #include "core/helpers.h"
+#include "core/replace_file.h"
 #include "core/report.h"
 #include "core/setup_config.h"
 #include "core/state.h"
@@ -134,10 +135,21 @@ void WriteReportHeader() {
   if (Option(kOptRip)) WriteLabelLine("Rip", RipDir);
 }
 
+// The lists' display files are replaced together once both are made.
+void BuildStatistics() {
+  BeginReplacementBatch();
+  BuildUserStatistics();
+  BuildFileStatistics();
+  EndReplacementBatch();
+}
+
 void RunDailyEvent() {
   // One node's event at a time; what the other one did meanwhile is done.
   DosFile eventLock;
-  if (!LockDailyEvent(eventLock)) return;
+  SetPendingHeading("Tagesevent");
+  bool locked = LockDailyEvent(eventLock);
+  SetPendingHeading("");
+  if (!locked) return;
   RefreshDayFlags();
   if (Option(kOptEventSort)) {
     SortAndPackUserBase();
@@ -149,10 +161,7 @@ void RunDailyEvent() {
   if (Option(kOptEventLevelUpdate)) RunLevelUpdate();
   SendBirthdayGreetings();
   SendNewUserGreetings();
-  if (Option(kOptEventStatistics)) {
-    BuildUserStatistics();
-    BuildFileStatistics();
-  }
+  if (Option(kOptEventStatistics)) BuildStatistics();
   if (Option(kOptEventGraph)) DrawUsageGraph();
   ReleaseLock(eventLock);
 }
@@ -170,13 +179,12 @@ void RunDailyEvent() {
   }
   WriteReportHeader();
   if (HasSwitch("L", false)) {
+    BeginReplacementBatch();
     BuildLastCallers();
+    EndReplacementBatch();
     Config.DayFlags |= kDayLastCallers;
   }
-  if (HasSwitch("S", false)) {
-    BuildUserStatistics();
-    BuildFileStatistics();
-  }
+  if (HasSwitch("S", false)) BuildStatistics();
   if (HasSwitch("G", false)) DrawUsageGraph();
   if (HasSwitch("E", false)) RunDailyEvent();
   SaveSetupConfig();

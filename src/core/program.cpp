@@ -19,6 +19,8 @@
 namespace {
 
 bool exiting = false;
+std::string closingReport;
+int closingReportColour = 15;
 
 struct ExitUndo {
   void (*undo)(void*);
@@ -33,6 +35,14 @@ int undoCount = 0;
 void ResetExitHandler() {
   exiting = false;
   undoCount = 0;
+  closingReport.clear();
+}
+
+void SetClosingReport(std::string_view line, int colour) {
+  // The first cause stands; what an undo meets afterwards follows from it.
+  if (!closingReport.empty()) return;
+  closingReport = line;
+  closingReportColour = colour;
 }
 
 void AddExitUndo(void (*undo)(void*), void* context) {
@@ -134,10 +144,28 @@ void HaltIfStopped() {
   if (int signal = os::Current().PendingStop()) Halt(StopExitCode(signal));
 }
 
+namespace {
+
+void WriteClosingReport() {
+  if (closingReport.empty()) return;
+  SetTextColour(closingReportColour);
+  WriteLine(closingReport);
+  SetTextColour(15);
+  closingReport.clear();
+}
+
+}  // namespace
+
 void Halt(int exitCode) {
   os::Os& sys = os::Current();
-  if (exiting) sys.Exit(exitCode);
+  // An undo that fails ends the run at once; the cause is on the report first.
+  if (exiting) {
+    if (BatchMode || !sys.OutputIsTerminal()) WriteClosingReport();
+    sys.Exit(exitCode);
+  }
   exiting = true;
+  // Before what the undos report: the cause comes first.
+  if (BatchMode || !sys.OutputIsTerminal()) WriteClosingReport();
   // Each is taken off before it runs; one that fails ends the program above.
   while (undoCount > 0) {
     ExitUndo pending = undos[--undoCount];
@@ -154,6 +182,7 @@ void Halt(int exitCode) {
     // Whatever line was open went with the screen.
     ResetReportState();
   }
+  WriteClosingReport();
   if (exitCode == 0)
     WriteHeading("TAVIK!RA beendet"_cp);
   else

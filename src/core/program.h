@@ -10,6 +10,9 @@
 [[noreturn]] void Halt(int exitCode);
 // `-U` on a user base of more users than the user editor can list.
 inline constexpr int kExitUserBaseTooLarge = 50;
+// The line that says why the run ends, written on its own just before the
+// closing line of the next Halt (also in the setup, below its screen).
+void SetClosingReport(std::string_view line, int colour);
 // A stop signal ends the run here, through the exit handler, with 128 plus
 // the signal's number: called wherever stopping leaves nothing half done
 // that the exit handler cannot undo (every file operation, every wait).

@@ -1,18 +1,34 @@
 #include "core/replace_file.h"
 
+#include <memory>
+#include <vector>
+
 #include "core/program.h"
 #include "core/state.h"
 #include "ui/screen.h"
 
 namespace {
 
-void RemoveTemporary(void* context) {
-  auto& replacement = *static_cast<ReplacementFile*>(context);
+void RemoveTemporary(ReplacementFile& replacement) {
   os::Os& sys = os::Current();
   if (replacement.file.isOpen()) sys.Close(replacement.file.handle);
   replacement.file.handle = 0;
   if (!replacement.temporaryPath.empty()) sys.Delete(replacement.temporaryPath);
   replacement.temporaryPath.clear();
+}
+
+void RemoveTemporaryUndo(void* context) { RemoveTemporary(*static_cast<ReplacementFile*>(context)); }
+
+// The batch's files, waiting for its end; one undo stands for all of them.
+std::vector<std::unique_ptr<ReplacementFile>> pending;
+bool batchOpen = false;
+// Each waiting file keeps its handle open for its flush; well below the
+// handles a process may hold, whatever a task makes.
+constexpr size_t kMaxPending = 256;
+
+void RemovePendingUndo(void*) {
+  for (auto& replacement : pending) RemoveTemporary(*replacement);
+  pending.clear();
 }
 
 // As OpenFileChecked reports: a box on the screen waits for its key, a plain
@@ -28,6 +44,14 @@ bool ReportFailure(const std::string& name, int code) {
   return true;
 }
 
+void CommitPending() {
+  std::vector<ReplacementFile*> list;
+  for (auto& replacement : pending) list.push_back(replacement.get());
+  CommitReplacements(list.data(), list.size());
+  RemoveExitUndo(RemovePendingUndo, nullptr);
+  pending.clear();
+}
+
 }  // namespace
 
 bool OpenReplacement(ReplacementFile& replacement, std::string_view target) {
@@ -40,21 +64,75 @@ bool OpenReplacement(ReplacementFile& replacement, std::string_view target) {
   replacement.file.handle = handle;
   replacement.file.recordSize = 1;
   replacement.file.name = replacement.target;
-  AddExitUndo(RemoveTemporary, &replacement);
+  replacement.file.english = false;
+  AddExitUndo(RemoveTemporaryUndo, &replacement);
   return false;
 }
 
-bool CommitReplacement(ReplacementFile& replacement) {
-  // On disk before the name points at it: after a crash the name holds the
-  // former file or the whole new one.
-  FlushFile(replacement.file);
-  CloseFile(replacement.file);
+bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
   os::Os& sys = os::Current();
-  int code = sys.Replace(replacement.temporaryPath, replacement.target);
-  if (code != 0) sys.Delete(replacement.temporaryPath);
-  replacement.temporaryPath.clear();
-  RemoveExitUndo(RemoveTemporary, &replacement);
-  // The new name is not flushed: after a crash the former file is just as whole.
-  if (code != 0) return ReportFailure(replacement.target, code);
-  return false;
+  // Every file's bytes on disk before any name points at it: after a crash
+  // each name holds the former file or the whole new one. One data flush a
+  // file, all after the writes, lets the file system commit them together.
+  for (size_t n = 0; n < count; ++n) {
+    ReplacementFile& r = *replacements[n];
+    HaltIfStopped();
+    if (sys.SyncData(r.file.handle) != 0) HaltOnFileError(r.file, os::kWriteError);
+  }
+  for (size_t n = 0; n < count; ++n) CloseFile(replacements[n]->file);
+  bool failed = false;
+  std::vector<std::string> replaced;
+  for (size_t n = 0; n < count; ++n) {
+    ReplacementFile& r = *replacements[n];
+    HaltIfStopped();
+    int code = sys.Replace(r.temporaryPath, r.target);
+    if (code != 0) sys.Delete(r.temporaryPath);
+    r.temporaryPath.clear();
+    RemoveExitUndo(RemoveTemporaryUndo, &r);
+    if (code != 0)
+      failed = ReportFailure(r.target, code);
+    else
+      replaced.push_back(r.target);
+  }
+  // The new names on disk, each directory once.
+  if (!replaced.empty() && sys.SyncDirectoriesOf(replaced) != 0)
+    HaltOnFileError(DirectoryPart(replaced.front()), false, os::kWriteError);
+  return failed;
+}
+
+void DropReplacement(ReplacementFile& replacement) {
+  RemoveExitUndo(RemoveTemporaryUndo, &replacement);
+  RemoveTemporary(replacement);
+}
+
+bool CommitReplacement(ReplacementFile& replacement) {
+  ReplacementFile* one = &replacement;
+  return CommitReplacements(&one, 1);
+}
+
+void BeginReplacementBatch() {
+  if (batchOpen) return;
+  batchOpen = true;
+  AddExitUndo(RemovePendingUndo, nullptr);
+}
+
+void EndReplacementBatch() {
+  if (!batchOpen) return;
+  CommitPending();
+  batchOpen = false;
+}
+
+void FinishReplacement(ReplacementFile& replacement) {
+  if (!batchOpen) {
+    CommitReplacement(replacement);
+    return;
+  }
+  // The batch's undo takes over from the file's own.
+  RemoveExitUndo(RemoveTemporaryUndo, &replacement);
+  pending.push_back(std::make_unique<ReplacementFile>(std::move(replacement)));
+  replacement = ReplacementFile{};
+  if (pending.size() >= kMaxPending) {
+    CommitPending();
+    AddExitUndo(RemovePendingUndo, nullptr);
+  }
 }

@@ -1,7 +1,13 @@
 // Files that callers or other nodes read while they are being made (display
-// files, the usage graph): written whole beside the target and then put in
-// its place in one step. A reader opens the former file or the new one, never
-// an empty or half one, and a failed write leaves the former file.
+// files, the usage graph, the pack's backups): written whole beside the
+// target and then put in its place in one step. A reader opens the former
+// file or the new one, never an empty or half one, and a failed write leaves
+// the former file.
+//
+// Several files are replaced together: all written first, then each flushed
+// (its data, before the rename that publishes it), then each renamed, then
+// each directory renamed into flushed once. A failure or a stop before the
+// renames leaves every former file and no temporary file.
 #pragma once
 
 #include <string>
@@ -15,11 +21,25 @@ struct ReplacementFile {
   std::string temporaryPath;  // empty while there is no temporary file
 };
 
-// Makes the temporary file beside `target`. True when it FAILED, after the
-// report on the target's name that OpenFileChecked would give. Until the
-// commit, the exit handler removes the temporary file.
+// Makes the temporary file beside `target` (beside a link's target, for a
+// symbolic link). True when it FAILED, after the report on the target's name
+// that OpenFileChecked would give. Until the commit, the exit handler
+// removes the temporary file.
 bool OpenReplacement(ReplacementFile& replacement, std::string_view target);
-// Flushes the new file to disk and puts it in the target's place. True when
-// the target could not be replaced: reported, the temporary file removed and
-// the former target kept. A failing flush or close ends the run (101).
+// Flushes the new file to disk and puts it in the target's place, its name
+// flushed too. True when the target could not be replaced: reported, the
+// temporary file removed and the former target kept. A failing flush or
+// close ends the run (101), naming the target.
 bool CommitReplacement(ReplacementFile& replacement);
+// The same for `count` files at once, as above. True when any target could
+// not be replaced (each such one reported; the others are replaced).
+bool CommitReplacements(ReplacementFile* const* replacements, size_t count);
+// Removes the temporary file unused; the target stays as it was.
+void DropReplacement(ReplacementFile& replacement);
+
+// A task that replaces many files (the lists' display files) opens a batch;
+// FinishReplacement then hands each file to it, and the batch's end commits
+// them together. Outside a batch FinishReplacement commits at once.
+void BeginReplacementBatch();
+void EndReplacementBatch();
+void FinishReplacement(ReplacementFile& replacement);

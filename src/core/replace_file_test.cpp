@@ -103,4 +103,61 @@ TEST_F(ReplaceFileTest, AnEndThroughTheExitHandlerRemovesTheTemporaryFile) {
   }
 }
 
+// A batch: nothing is in place before its end, then every file is, each
+// flushed once; a failure in any file before the end leaves every former
+// file and no temporary one.
+TEST_F(ReplaceFileTest, ABatchPutsAllInPlaceAtItsEndOrNoneOnAFailure) {
+  const std::vector<std::string> names = {"A.ANS", "B.ANS", "C.ANS"};
+  for (const std::string& name : names) WriteHostBytes(dir + "/" + name, "former " + name);
+  auto writeAll = [&] {
+    for (const std::string& name : names) {
+      ReplacementFile out;
+      ASSERT_FALSE(OpenReplacement(out, "C:\\TXT\\" + name));
+      WriteBytes(out.file, ("new " + name).data(), 4 + name.size());
+      FinishReplacement(out);
+    }
+  };
+  EXPECT_EXIT(
+      {
+        BeginReplacementBatch();
+        fake->FailWriteAfter(3);
+        writeAll();
+      },
+      ::testing::ExitedWithCode(101), "");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"A.ANS", "B.ANS", "C.ANS", "LIST.ANS"}));
+  for (const std::string& name : names) EXPECT_EQ(ReadHostBytes(dir + "/" + name), "former " + name);
+
+  BeginReplacementBatch();
+  writeAll();
+  for (const std::string& name : names) EXPECT_EQ(ReadHostBytes(dir + "/" + name), "former " + name);
+  int syncs = fake->syncCalls;
+  EndReplacementBatch();
+  EXPECT_EQ(fake->syncCalls - syncs, 3);
+  for (const std::string& name : names) EXPECT_EQ(ReadHostBytes(dir + "/" + name), "new " + name);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"A.ANS", "B.ANS", "C.ANS", "LIST.ANS"}));
+  EXPECT_EQ(fake->output, "");
+}
+
+// A target that is a symbolic link stays one; its target takes the new
+// bytes, and the temporary file is made beside that target, not the link.
+TEST_F(ReplaceFileTest, ALinkedTargetStaysALinkAndItsTargetIsReplaced) {
+  std::string elsewhere = fake->Host("ELSEWHERE");
+  fs::create_directories(elsewhere);
+  WriteHostBytes(elsewhere + "/real.ans", "the former list");
+  fs::remove(dir + "/LIST.ANS");
+  fs::create_symlink("../ELSEWHERE/real.ans", dir + "/LIST.ANS");
+  chmod((elsewhere + "/real.ans").c_str(), 0604);
+  ReplacementFile out;
+  ASSERT_FALSE(OpenReplacement(out, "C:\\TXT\\LIST.ANS"));
+  EXPECT_TRUE(fs::equivalent(fs::path(out.temporaryPath).parent_path(), elsewhere)) << out.temporaryPath;
+  WriteBytes(out.file, "new", 3);
+  EXPECT_FALSE(CommitReplacement(out));
+  EXPECT_TRUE(fs::is_symlink(dir + "/LIST.ANS"));
+  EXPECT_EQ(fs::read_symlink(dir + "/LIST.ANS"), "../ELSEWHERE/real.ans");
+  EXPECT_EQ(ReadHostBytes(elsewhere + "/real.ans"), "new");
+  EXPECT_EQ(Names(elsewhere), std::vector<std::string>{"real.ans"});
+  EXPECT_EQ(fs::status(elsewhere + "/real.ans").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/report.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/cp437.h"
 #include "platform/os.h"
 #include "ui/screen.h"
@@ -15,6 +18,9 @@ std::string openLine;
 int openLineColour = 15;
 // Report lines came below the open line; it is drawn again when it goes on.
 bool openLineBroken = false;
+// What was reported since the last heading.
+std::vector<std::string> reportedUnderHeading;
+std::string pendingHeading;
 
 void Emit(std::string_view text) {
   if (OnTerminal())
@@ -55,9 +61,18 @@ void ResumeOpenLine() {
   Emit(openLine);
 }
 
+void ShowPendingHeading() {
+  if (pendingHeading.empty()) return;
+  std::string heading;
+  heading.swap(pendingHeading);
+  WriteHeading(heading);
+}
+
 }  // namespace
 
 void ResetReportState() {
+  reportedUnderHeading.clear();
+  pendingHeading.clear();
   colour = openLineColour = 15;
   openLine.clear();
   openLineBroken = false;
@@ -70,6 +85,7 @@ void WriteText(std::string_view text) {
 }
 
 void WriteLine(std::string_view text) {
+  if (IsReportLine(text) && !StartsWith(text, "  ∙ "_cp)) ShowPendingHeading();
   std::string line(text);
   line += '\n';
   if (openLine.empty() || !(IsReportLine(text) || IsHeading(text))) {
@@ -87,6 +103,8 @@ void WriteLine(std::string_view text) {
 }
 
 void WriteHeading(std::string_view text) {
+  reportedUnderHeading.clear();
+  pendingHeading.clear();
   std::string line = "■ "_cp.str();
   line += text;
   WriteLine(line);
@@ -108,3 +126,14 @@ void WriteLabelLine(std::string_view label, std::string_view value) {
 }
 
 void SetTextColour(int attribute) { UseColour(attribute); }
+
+void SetPendingHeading(std::string_view text) { pendingHeading = text; }
+
+bool FirstUnderHeading(std::string_view what) {
+  // The report is coming: it counts under the heading it will stand under.
+  ShowPendingHeading();
+  if (std::find(reportedUnderHeading.begin(), reportedUnderHeading.end(), what) != reportedUnderHeading.end())
+    return false;
+  reportedUnderHeading.emplace_back(what);
+  return true;
+}

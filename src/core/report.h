@@ -18,5 +18,12 @@ std::string FormatReportLabel(std::string_view label);
 // FormatReportLabel(label) + value, as one line.
 void WriteLabelLine(std::string_view label, std::string_view value);
 void SetTextColour(int attribute);
+// A task whose own heading comes only once its files are open: should a
+// report line come first, this heading goes before it. A heading, or an
+// empty text at the task's end, takes it back.
+void SetPendingHeading(std::string_view cp437);
+// True the first time `what` is asked for since the last heading: a task
+// that meets the same failure again reports it only once.
+bool FirstUnderHeading(std::string_view what);
 // No step open, colour 15: the report of a fresh process (tests).
 void ResetReportState();

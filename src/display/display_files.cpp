@@ -24,7 +24,8 @@ void WriteFormat(const DisplayDocument& document, const LayoutConfig& layout,
   sink.flushAbove = flushAbove;
   encode(document, layout, sink);
   sink.Flush();
-  CommitReplacement(replacement);
+  // A task's many display files are replaced together at its end.
+  FinishReplacement(replacement);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "doormenu/door_files.h"
 
 #include "core/cp437.h"
+#include "platform/failure_text.h"
 #include "platform/os.h"
 
 namespace doormenu {
@@ -25,16 +26,20 @@ std::string DirectoryOf(std::string_view path) {
   return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos + 1));
 }
 
-std::string ErrorText(std::string_view name, int code) {
+std::string ErrorText(std::string_view name, int code, int cause) {
   std::string path = UpperAscii(name);
+  // A file that failed once open: which one, what was done, and why.
+  if (code == os::kReadError || code == os::kWriteError) {
+    if (cause < 0) cause = os::Current().LastFailureCause();
+    return (code == os::kReadError ? "READ ERROR ON " : "WRITE ERROR ON ") + path + ": " +
+           std::string(os::FailureCauseText(cause, true));
+  }
   std::string text = "ERROR " + ThreeDigits(code) + " : ";
   switch (code) {
     case os::kFileNotFound: return text + path + " NOT FOUND";
     case os::kPathNotFound: return text + "PATH " + DirectoryOf(path) + " NOT FOUND";
     case os::kTooManyOpenFiles: return text + "TOO MANY OPEN FILES";
     case os::kAccessDenied: return text + "ACCESS TO " + path + " DENIED";
-    case os::kReadError: return text + "READING " + path;
-    case os::kWriteError: return text + "WRITING " + path;
     default: return text + "I/O ERROR ON " + path;
   }
 }
@@ -111,9 +116,9 @@ void DropReplacement(Replacement& replacement) {
   replacement.temporaryPath.clear();
 }
 
-void ReportFileErrorEnglish(std::string_view name, int code, int exitCode) {
+void ReportFileErrorEnglish(std::string_view name, int code, int exitCode, int cause) {
   if (code == 0) return;
-  std::string text = ErrorText(name, code);
+  std::string text = ErrorText(name, code, cause);
   if (text.size() > 80) text.resize(80);
   os::Os& sys = os::Current();
   if (sys.OutputIsTerminal()) {

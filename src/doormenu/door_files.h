@@ -26,8 +26,10 @@ struct DoorFile {
 // True when the file is OPEN; a failure has been reported.
 bool OpenShared(DoorFile& file, std::string_view name, uint32_t recordSize, int kind);
 // "! ERROR 002 : NAME NOT FOUND" and a beep; ends the program with exitCode
-// when that is not 0.
-void ReportFileErrorEnglish(std::string_view name, int code, int exitCode);
+// when that is not 0. A read or write error (100, 101) names the host's
+// cause instead, "! WRITE ERROR ON NAME: DISK FULL": the latest failing
+// call's, or `cause` (os::FailureCause) when given.
+void ReportFileErrorEnglish(std::string_view name, int code, int exitCode, int cause = -1);
 // units × 480 scan lines of the video adapter.
 void BeepPause(int units);
 

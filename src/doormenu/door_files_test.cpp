@@ -15,8 +15,8 @@ TEST(DoorFileReport, TextsByCode) {
       {3, "! ERROR 003 : PATH C:\\RA\\ NOT FOUND\n"},
       {4, "! ERROR 004 : TOO MANY OPEN FILES\n"},
       {5, "! ERROR 005 : ACCESS TO C:\\RA\\MESSAGES.RA DENIED\n"},
-      {100, "! ERROR 100 : READING C:\\RA\\MESSAGES.RA\n"},
-      {101, "! ERROR 101 : WRITING C:\\RA\\MESSAGES.RA\n"},
+      {100, "! READ ERROR ON C:\\RA\\MESSAGES.RA: INPUT/OUTPUT ERROR\n"},
+      {101, "! WRITE ERROR ON C:\\RA\\MESSAGES.RA: INPUT/OUTPUT ERROR\n"},
       {32, "! ERROR 032 : I/O ERROR ON C:\\RA\\MESSAGES.RA\n"},
       {0, ""},
   };

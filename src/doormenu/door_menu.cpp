@@ -107,7 +107,7 @@ int ReadDoorPaths(const std::string& name, DoorPaths& paths) {
   int code = ReadRecordBytes(file, &config, &got);
   CloseFile(file);
   if (code != 0 || got < kPathsEnd) {
-    ReportFileErrorEnglish(file.name, code != 0 ? code : os::kReadError, 0);
+    ReportFileErrorEnglish(file.name, code != 0 ? code : os::kReadError, 0, code != 0 ? -1 : os::kCauseShortFile);
     return code != 0 ? code : 1;
   }
   paths.systemDir = WithBackslash(config.SystemPaths[0]);

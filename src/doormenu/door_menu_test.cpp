@@ -188,9 +188,9 @@ TEST(DoorMenuFailures, InputFilesThatCannotBeUsedEndWithExitCodeOne) {
        "! ERROR 002 : C:\\TAVIK\\TAVIK!RA.CF2 NOT FOUND\n"},
       {"cf1 too short for the directories",
        [](FakeOs& f) { WriteConfig(f, ConfigWithPaths("C:\\RA", "C:\\RA\\TXT"), 233); },
-       "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF1\n"},
+       "! READ ERROR ON C:\\TAVIK\\TAVIK!RA.CF1: FILE ENDS TOO EARLY\n"},
       {"empty cf1", [](FakeOs& f) { WriteHostBytes(f.Host("TAVIK/tavik!ra.cf1"), ""); },
-       "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF1\n"},
+       "! READ ERROR ON C:\\TAVIK\\TAVIK!RA.CF1: FILE ENDS TOO EARLY\n"},
       {"doorstat.ctl is a directory",
        [](FakeOs& f) { std::filesystem::create_directories(f.Host("TAVIK/doorstat.ctl")); },
        "! ERROR 005 : ACCESS TO C:\\TAVIK\\DOORSTAT.CTL DENIED\n"},
@@ -220,9 +220,9 @@ TEST(DoorMenuFailures, InputOutputErrorsLeaveTheFormerControlFile) {
     int exitCode;
     const char* report;
   } cases[] = {
-      {true, 1, 101, "! ERROR 101 : WRITING C:\\TAVIK\\DOORSTAT.CTL\n"},
-      {false, 1, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF1\n"},
-      {false, 5, 100, "! ERROR 100 : READING C:\\TAVIK\\TAVIK!RA.CF2\n"},  // layout record 3
+      {true, 1, 101, "! WRITE ERROR ON C:\\TAVIK\\DOORSTAT.CTL: INPUT/OUTPUT ERROR\n"},
+      {false, 1, 100, "! READ ERROR ON C:\\TAVIK\\TAVIK!RA.CF1: INPUT/OUTPUT ERROR\n"},
+      {false, 5, 100, "! READ ERROR ON C:\\TAVIK\\TAVIK!RA.CF2: INPUT/OUTPUT ERROR\n"},  // layout record 3
   };
   for (const Case& c : cases) {
     ScopedFakeOs local;

@@ -143,6 +143,38 @@ int DosErrorOf(int err, const std::string& hostPath) {
   }
 }
 
+int FailureCauseOf(int err) {
+  switch (err) {
+    case ENOSPC: return kCauseDiskFull;
+    case EDQUOT: return kCauseQuota;
+    case EFBIG: return kCauseFileTooLarge;
+    case EROFS: return kCauseReadOnlyFileSystem;
+    case EACCES:
+    case EPERM: return kCauseAccessDenied;
+    default: return kCauseIoError;
+  }
+}
+
+std::string FollowLinks(const std::string& hostPath) {
+  std::string path = hostPath;
+  // As the kernel gives up on a loop.
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0) return path;
+    target.resize(static_cast<size_t>(n));
+    path = target[0] == '/' ? target : Join(ParentOf(path), target);
+  }
+  return path;
+}
+
+int HostFiles::Failed(int code, int err) {
+  lastCause_ = FailureCauseOf(err);
+  return code;
+}
+
 HostFiles::~HostFiles() { CloseAll(); }
 
 void HostFiles::CloseAll() {
@@ -170,7 +202,7 @@ int HostFiles::Open(std::string_view dosPath, uint8_t openMode, bool create, int
   else
     flags |= access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   int fd = open(host.c_str(), flags, 0666);
-  if (fd < 0) return DosErrorOf(errno, host);
+  if (fd < 0) return Failed(DosErrorOf(errno, host), errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     close(fd);
@@ -192,9 +224,9 @@ int HostFiles::AddSlot(int fd, uint8_t mode) {
 int HostFiles::Close(int handle) {
   Slot* slot = SlotOf(handle);
   if (!slot) return kInvalidHandle;
-  close(slot->fd);
+  int result = close(slot->fd) != 0 && errno != EINTR ? Failed(kWriteError, errno) : kOk;
   slot->fd = -1;
-  return kOk;
+  return result;
 }
 
 int HostFiles::Read(int handle, void* buffer, size_t length, size_t* got) {
@@ -205,7 +237,7 @@ int HostFiles::Read(int handle, void* buffer, size_t length, size_t* got) {
   while (*got < length) {
     ssize_t n = read(slot->fd, out + *got, length - *got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return kReadError;
+    if (n < 0) return Failed(kReadError, errno);
     if (n == 0) break;
     *got += static_cast<size_t>(n);
   }
@@ -220,7 +252,8 @@ int HostFiles::Write(int handle, const void* buffer, size_t length) {
   while (done < length) {
     ssize_t n = write(slot->fd, in + done, length - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return kWriteError;  // a full disk included
+    if (n < 0) return Failed(kWriteError, errno);  // a full disk included
+    if (n == 0) return Failed(kWriteError, ENOSPC);
     done += static_cast<size_t>(n);
   }
   return kOk;
@@ -254,14 +287,21 @@ int HostFiles::Size(int handle, uint64_t* size) {
 int HostFiles::Truncate(int handle, uint64_t size) {
   Slot* slot = SlotOf(handle);
   if (!slot) return kInvalidHandle;
-  if (ftruncate(slot->fd, static_cast<off_t>(size)) != 0) return kWriteError;
+  if (ftruncate(slot->fd, static_cast<off_t>(size)) != 0) return Failed(kWriteError, errno);
   return kOk;
 }
 
 int HostFiles::Sync(int handle) {
   Slot* slot = SlotOf(handle);
   if (!slot) return kInvalidHandle;
-  if (fsync(slot->fd) != 0 && errno != EINVAL) return kWriteError;
+  if (fsync(slot->fd) != 0 && errno != EINVAL) return Failed(kWriteError, errno);
+  return kOk;
+}
+
+int HostFiles::SyncData(int handle) {
+  Slot* slot = SlotOf(handle);
+  if (!slot) return kInvalidHandle;
+  if (fdatasync(slot->fd) != 0 && errno != EINVAL) return Failed(kWriteError, errno);
   return kOk;
 }
 
@@ -335,10 +375,11 @@ int HostFiles::CreateTemporary(std::string_view besideDosPath, int* handle, std:
   *handle = 0;
   std::string host;
   if (int e = MapDosPath(besideDosPath, env_, &host)) return e;
+  host = FollowLinks(host);
   // Hidden, and not a DOS name, so no DOS program takes it for one of its files.
   std::string pattern = Join(ParentOf(host), "." + LastComponent(host) + ".XXXXXX");
   int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return DosErrorOf(errno, pattern);
+  if (fd < 0) return Failed(DosErrorOf(errno, pattern), errno);
   // mkostemp makes it private; a new file gets what the umask allows.
   mode_t mask = umask(0);
   umask(mask);
@@ -352,20 +393,50 @@ int HostFiles::Replace(std::string_view from, std::string_view to) {
   std::string hostFrom, hostTo;
   if (int e = MapDosPath(from, env_, &hostFrom)) return e;
   if (int e = MapDosPath(to, env_, &hostTo)) return e;
+  hostTo = FollowLinks(hostTo);
   struct stat st;
-  if (stat(hostTo.c_str(), &st) == 0) chmod(hostFrom.c_str(), st.st_mode & 07777);
-  if (rename(hostFrom.c_str(), hostTo.c_str()) != 0) return DosErrorOf(errno, hostTo);
+  if (stat(hostTo.c_str(), &st) == 0) {
+    // Owner first: a change of owner clears the set-id bits the mode then restores.
+    // Only a privileged process may give a file away; the group may still be one of ours.
+    if (chown(hostFrom.c_str(), st.st_uid, st.st_gid) != 0)
+      (void)!chown(hostFrom.c_str(), static_cast<uid_t>(-1), st.st_gid);
+    chmod(hostFrom.c_str(), st.st_mode & 07777);
+  }
+  if (rename(hostFrom.c_str(), hostTo.c_str()) != 0) return Failed(DosErrorOf(errno, hostTo), errno);
   return kOk;
 }
 
-int HostFiles::SyncDirectoryOf(std::string_view dosPath) {
-  std::string host;
-  if (int e = MapDosPath(dosPath, env_, &host)) return e;
-  int fd = open(ParentOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return DosErrorOf(errno, host);
-  int result = fsync(fd) != 0 && errno != EINVAL ? kWriteError : kOk;
+namespace {
+
+int SyncDirectory(const std::string& directory) {
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int result = fsync(fd) != 0 && errno != EINVAL ? -1 : 0;
+  int err = errno;
   close(fd);
+  errno = err;
   return result;
+}
+
+}  // namespace
+
+int HostFiles::SyncDirectoryOf(std::string_view dosPath) {
+  return SyncDirectoriesOf({std::string(dosPath)});
+}
+
+int HostFiles::SyncDirectoriesOf(const std::vector<std::string>& dosPaths) {
+  std::vector<std::string> done;
+  for (const std::string& dosPath : dosPaths) {
+    std::string host;
+    if (int e = MapDosPath(dosPath, env_, &host)) return e;
+    // A link's target lives in the directory whose entry changed.
+    std::string directory = ParentOf(FollowLinks(host));
+    if (std::find(done.begin(), done.end(), directory) != done.end()) continue;
+    done.push_back(directory);
+    if (SyncDirectory(directory) != 0)
+      return Failed(errno == ENOENT || errno == ENOTDIR ? DosErrorOf(errno, host) : kWriteError, errno);
+  }
+  return kOk;
 }
 
 bool HostFiles::Find(std::string_view dosPath, DirEntry* entry) {

@@ -47,6 +47,8 @@ class HostFiles {
   int Size(int handle, uint64_t* size);
   int Truncate(int handle, uint64_t size);
   int Sync(int handle);
+  int SyncData(int handle);
+  int LastFailureCause() const { return lastCause_; }
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock);
   uint8_t ModeOf(int handle);
   int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind);
@@ -57,6 +59,7 @@ class HostFiles {
   int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath);
   int Replace(std::string_view from, std::string_view to);
   int SyncDirectoryOf(std::string_view dosPath);
+  int SyncDirectoriesOf(const std::vector<std::string>& dosPaths);
   bool Find(std::string_view dosPath, DirEntry* entry);
   int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries);
   bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes);
@@ -69,9 +72,18 @@ class HostFiles {
   };
   Slot* SlotOf(int handle);
   int AddSlot(int fd, uint8_t mode);
+  // Notes why a call failed; returns `code`.
+  int Failed(int code, int err);
 
   EnvLookup env_;
   std::vector<Slot> slots_;
+  int lastCause_ = kCauseIoError;
 };
+
+// The cause an errno value stands for.
+int FailureCauseOf(int err);
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link); a link to a missing file gives the missing file's path.
+std::string FollowLinks(const std::string& hostPath);
 
 }  // namespace os

@@ -234,6 +234,63 @@ TEST_P(HostFilesTest, ReplaceTemporaryAndDirectorySync) {
   EXPECT_EQ(fake.SyncDirectoryOf("C:\\MSG\\USERS.BBS\\X"), os::kPathNotFound);
 }
 
+// A replaced file that is a symbolic link stays one: the temporary file is
+// made beside the link's target and takes the target's place; reads go
+// through the link; the directory flushed is the target's.
+TEST_P(HostFilesTest, ReplacingThroughASymbolicLink) {
+  Put("LISTS/real.ans", "old");
+  fake.PutLink("DISPLAY/LIST.ANS", "../LISTS/real.ans");
+  fake.PutLink("DISPLAY/CHAIN.ANS", "LIST.ANS");
+  for (const char* name : {"C:\\DISPLAY\\LIST.ANS", "C:\\display\\chain.ans"}) {
+    int handle = 0;
+    std::string temporary;
+    ASSERT_EQ(fake.CreateTemporary(name, &handle, &temporary), 0) << name;
+    EXPECT_EQ(std::filesystem::path(temporary).filename().string().rfind(".real.ans.", 0), 0u) << temporary;
+    std::vector<os::DirEntry> beside;
+    ASSERT_EQ(fake.ListDirectory("C:\\LISTS", &beside), 0);
+    EXPECT_EQ(beside.size(), 2u) << temporary;
+    EXPECT_EQ(fake.Write(handle, name, 3), 0);
+    EXPECT_EQ(fake.SyncData(handle), 0);
+    EXPECT_EQ(fake.Close(handle), 0);
+    EXPECT_EQ(fake.Replace(temporary, name), 0) << name;
+    EXPECT_EQ(fake.SyncDirectoriesOf({name, "C:\\DISPLAY\\LIST.ANS"}), 0);
+    EXPECT_TRUE(fake.IsLink("DISPLAY/LIST.ANS"));
+    EXPECT_TRUE(fake.IsLink("DISPLAY/CHAIN.ANS"));
+    EXPECT_EQ(Get("LISTS/real.ans"), std::string(name, 3));
+    int reader = Open("C:\\DISPLAY\\CHAIN.ANS", os::kModeReadOnlyDenyNone);
+    ASSERT_GT(reader, 0);
+    char buffer[8];
+    size_t got = 0;
+    EXPECT_EQ(fake.Read(reader, buffer, sizeof buffer, &got), 0);
+    EXPECT_EQ(std::string(buffer, got), std::string(name, 3));
+    fake.Close(reader);
+  }
+  std::vector<os::DirEntry> entries;
+  ASSERT_EQ(fake.ListDirectory("C:\\LISTS", &entries), 0);
+  ASSERT_EQ(entries.size(), 1u);  // no temporary file left
+  EXPECT_EQ(entries[0].name, "real.ans");
+  ASSERT_EQ(fake.ListDirectory("C:\\DISPLAY", &entries), 0);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].size, 3u);  // a link shows its target's size
+  os::DirEntry found;
+  ASSERT_TRUE(fake.Find("C:\\DISPLAY\\LIST.*", &found));
+  EXPECT_EQ(found.size, 3u);
+}
+
+// A file beyond the drive's size limit fails as the host's file-size limit
+// does, and says so.
+TEST_P(HostFilesTest, AFailedCallTellsItsCause) {
+  int handle = Open("C:\\BIG.DAT", os::kModeDenyNone, true);
+  ASSERT_GT(handle, 0);
+  if (GetParam() == FakeDrive::kMemory)
+    fake.Memory()->SetFileSizeLimit(4);
+  else
+    GTEST_SKIP() << "the host's limit is the process's (tests/file_failures_e2e_test.cpp)";
+  EXPECT_EQ(fake.Write(handle, "12345", 5), os::kWriteError);
+  EXPECT_EQ(fake.LastFailureCause(), os::kCauseFileTooLarge);
+  fake.Close(handle);
+}
+
 TEST_P(HostFilesTest, RenameAndDirectoryErrors) {
   Put("RA/CONFIG.RA", "x");
   Put("RA/SUB/A.DAT", "a");

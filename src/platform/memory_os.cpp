@@ -58,22 +58,31 @@ void MemoryFiles::CloseAll() {
     }
 }
 
+namespace {
+
+// The components of a host path added to `parts`, ".." taking one away.
+void AppendComponents(std::vector<std::string>& parts, const std::string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string name = path.substr(start, slash - start);
+    if (name == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!name.empty() && name != ".") {
+      parts.push_back(name);
+    }
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
 int MemoryFiles::MapHost(const std::string& hostPath, Mapped* mapped) const {
   mapped->parts.clear();
   mapped->host = hostPath;
   if (hostPath.empty() || hostPath[0] != '/') mapped->parts.push_back(kWorkingDirectory);
-  size_t start = 0;
-  while (start <= hostPath.size()) {
-    size_t slash = hostPath.find('/', start);
-    if (slash == std::string::npos) slash = hostPath.size();
-    std::string name = hostPath.substr(start, slash - start);
-    if (name == "..") {
-      if (!mapped->parts.empty()) mapped->parts.pop_back();
-    } else if (!name.empty() && name != ".") {
-      mapped->parts.push_back(name);
-    }
-    start = slash + 1;
-  }
+  AppendComponents(mapped->parts, hostPath);
   return kOk;
 }
 
@@ -140,14 +149,80 @@ int MemoryFiles::Map(std::string_view dosPath, Mapped* mapped) {
 }
 
 MemoryFiles::Node* MemoryFiles::Lookup(const std::vector<std::string>& parts, size_t count) const {
+  return Resolve(parts, std::min(count, parts.size()), 0);
+}
+
+MemoryFiles::Node* MemoryFiles::Resolve(const std::vector<std::string>& parts, size_t count, int depth) const {
   Node* at = root_.get();
-  for (size_t i = 0; i < count && i < parts.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     if (!at->IsDirectory()) return nullptr;
     auto it = at->entries.find(parts[i]);
     if (it == at->entries.end()) return nullptr;
-    at = it->second.get();
+    Node* next = it->second.get();
+    if (next->IsLink()) {
+      // As the kernel gives up on a loop.
+      if (depth >= 40) return nullptr;
+      std::vector<std::string> target =
+          LinkTargetParts(std::vector<std::string>(parts.begin(), parts.begin() + static_cast<long>(i)), next->link);
+      size_t resolved = target.size();
+      target.insert(target.end(), parts.begin() + static_cast<long>(i) + 1, parts.begin() + static_cast<long>(count));
+      return Resolve(target, resolved + (count - i - 1), depth + 1);
+    }
+    at = next;
   }
   return at;
+}
+
+std::vector<std::string> MemoryFiles::LinkTargetParts(std::vector<std::string> directory,
+                                                      const std::string& link) const {
+  if (link[0] == '/') directory.clear();
+  AppendComponents(directory, link);
+  return directory;
+}
+
+std::string MemoryFiles::HostOfParts(const std::vector<std::string>& parts) {
+  std::string host;
+  size_t first = 0;
+  if (!parts.empty() && parts[0] == kWorkingDirectory) {
+    host = kWorkingDirectory;
+    first = 1;
+  }
+  for (size_t i = first; i < parts.size(); ++i) host += "/" + parts[i];
+  return host.empty() ? "/" : host;
+}
+
+void MemoryFiles::FollowLinks(Mapped* mapped) const {
+  for (int hops = 0; hops < 40 && !mapped->parts.empty(); ++hops) {
+    Node* parent = Lookup(mapped->parts, mapped->parts.size() - 1);
+    if (!parent || !parent->IsDirectory()) return;
+    auto it = parent->entries.find(mapped->parts.back());
+    if (it == parent->entries.end() || !it->second->IsLink()) return;
+    mapped->parts.pop_back();
+    mapped->parts = LinkTargetParts(std::move(mapped->parts), it->second->link);
+    mapped->host = HostOfParts(mapped->parts);
+  }
+}
+
+void MemoryFiles::PutLink(const std::string& hostPath, const std::string& target) {
+  Mapped m;
+  MapHost(hostPath, &m);
+  if (m.parts.empty() || target.empty()) return;
+  MakeDirectories(ParentOf(hostPath));
+  Node* parent = Lookup(m.parts, m.parts.size() - 1);
+  if (!parent || !parent->IsDirectory()) return;
+  auto node = std::make_unique<Node>();
+  node->link = target;
+  parent->entries[m.parts.back()] = std::move(node);
+}
+
+bool MemoryFiles::IsLink(const std::string& hostPath) const {
+  Mapped m;
+  MapHost(hostPath, &m);
+  if (m.parts.empty()) return false;
+  Node* parent = Lookup(m.parts, m.parts.size() - 1);
+  if (!parent || !parent->IsDirectory()) return false;
+  auto it = parent->entries.find(m.parts.back());
+  return it != parent->entries.end() && it->second->IsLink();
 }
 
 int MemoryFiles::MissingError(const std::vector<std::string>& parts) const {
@@ -178,6 +253,7 @@ int MemoryFiles::Open(std::string_view dosPath, uint8_t openMode, bool create, i
   *handle = 0;
   Mapped m;
   if (int e = Map(dosPath, &m)) return e;
+  FollowLinks(&m);
   Node* node = Lookup(m.parts);
   int access = openMode & 7;
   if (create) {
@@ -227,8 +303,10 @@ int MemoryFiles::Read(int handle, void* buffer, size_t length, size_t* got) {
 int MemoryFiles::Write(int handle, const void* buffer, size_t length) {
   Slot* slot = SlotOf(handle);
   if (!slot) return kInvalidHandle;
+  lastCause_ = kCauseAccessDenied;
   if (slot->access == 0) return kWriteError;
   if (length == 0) return kOk;
+  lastCause_ = kCauseFileTooLarge;
   if (slot->position > sizeLimit_ || length > sizeLimit_ - slot->position) return kWriteError;
   std::string& bytes = slot->file->bytes;
   size_t end = static_cast<size_t>(slot->position + length);
@@ -263,6 +341,7 @@ int MemoryFiles::Size(int handle, uint64_t* size) {
 int MemoryFiles::Truncate(int handle, uint64_t size) {
   Slot* slot = SlotOf(handle);
   if (!slot) return kInvalidHandle;
+  lastCause_ = slot->access == 0 ? kCauseAccessDenied : kCauseFileTooLarge;
   if (slot->access == 0 || size > sizeLimit_) return kWriteError;
   slot->file->bytes.resize(static_cast<size_t>(size), '\0');
   return kOk;
@@ -368,6 +447,7 @@ int MemoryFiles::CreateTemporary(std::string_view besideDosPath, int* handle, st
   *handle = 0;
   Mapped m;
   if (int e = Map(besideDosPath, &m)) return e;
+  FollowLinks(&m);
   std::vector<std::string> parentParts = m.parts;
   if (!parentParts.empty()) parentParts.pop_back();
   Node* parent = Lookup(parentParts);
@@ -395,6 +475,7 @@ int MemoryFiles::Replace(std::string_view from, std::string_view to) {
   Mapped f, t;
   if (int e = Map(from, &f)) return e;
   if (int e = Map(to, &t)) return e;
+  FollowLinks(&t);
   Node* source = Lookup(f.parts);
   Node* parent = t.parts.empty() ? nullptr : Lookup(t.parts, t.parts.size() - 1);
   if (!source || !parent || !parent->IsDirectory()) return MissingError(t.parts);
@@ -417,6 +498,7 @@ int MemoryFiles::Replace(std::string_view from, std::string_view to) {
 int MemoryFiles::SyncDirectoryOf(std::string_view dosPath) {
   Mapped m;
   if (int e = Map(dosPath, &m)) return e;
+  FollowLinks(&m);
   Node* parent = m.parts.empty() ? root_.get() : Lookup(m.parts, m.parts.size() - 1);
   return parent && parent->IsDirectory() ? kOk : kPathNotFound;
 }
@@ -428,13 +510,17 @@ bool MemoryFiles::Find(std::string_view dosPath, DirEntry* entry) {
   if (HasWildcard(name)) {
     Node* parent = m.parts.empty() ? nullptr : Lookup(m.parts, m.parts.size() - 1);
     if (!parent || !parent->IsDirectory()) return false;
-    for (const auto& [candidate, node] : parent->entries)
-      if (MatchesDosPattern(name, candidate)) {
-        entry->name = candidate;
-        entry->isDirectory = node->IsDirectory();
-        entry->size = node->IsDirectory() ? 0 : node->file->bytes.size();
-        return true;
-      }
+    for (const auto& [candidate, child] : parent->entries) {
+      if (!MatchesDosPattern(name, candidate)) continue;
+      std::vector<std::string> parts = m.parts;
+      parts.back() = candidate;
+      Node* node = Lookup(parts);
+      if (!node) continue;  // a link to nothing, as the host's search skips it
+      entry->name = candidate;
+      entry->isDirectory = node->IsDirectory();
+      entry->size = node->IsDirectory() ? 0 : node->file->bytes.size();
+      return true;
+    }
     return false;
   }
   Node* node = Lookup(m.parts);
@@ -451,11 +537,14 @@ int MemoryFiles::ListDirectory(std::string_view dosPath, std::vector<DirEntry>* 
   if (int e = Map(dosPath, &m)) return e;
   Node* node = Lookup(m.parts);
   if (!node || !node->IsDirectory()) return kPathNotFound;
-  for (const auto& [name, child] : node->entries) {
+  for (const auto& [name, entry] : node->entries) {
+    std::vector<std::string> parts = m.parts;
+    parts.push_back(name);
+    const Node* child = entry->IsLink() ? Lookup(parts) : entry.get();
     DirEntry e;
     e.name = name;
-    e.isDirectory = child->IsDirectory();
-    e.size = e.isDirectory ? 0 : child->file->bytes.size();
+    e.isDirectory = child && child->IsDirectory();
+    e.size = !child || e.isDirectory ? 0 : child->file->bytes.size();
     entries->push_back(std::move(e));
   }
   return kOk;
@@ -478,12 +567,11 @@ std::string MemoryFiles::HostPath(std::string_view dosPath) {
 void MemoryFiles::MakeDirectories(const std::string& hostPath) {
   Mapped m;
   MapHost(hostPath, &m);
-  Node* at = root_.get();
-  for (const std::string& name : m.parts) {
-    if (!at->IsDirectory()) return;
-    auto& child = at->entries[name];
+  for (size_t i = 0; i < m.parts.size(); ++i) {
+    Node* at = Lookup(m.parts, i);
+    if (!at || !at->IsDirectory()) return;
+    auto& child = at->entries[m.parts[i]];
     if (!child) child = std::make_unique<Node>();
-    at = child.get();
   }
 }
 
@@ -492,6 +580,7 @@ void MemoryFiles::PutFile(const std::string& hostPath, std::string_view bytes) {
   MapHost(hostPath, &m);
   if (m.parts.empty()) return;
   MakeDirectories(ParentOf(hostPath));
+  FollowLinks(&m);
   Node* parent = Lookup(m.parts, m.parts.size() - 1);
   if (!parent || !parent->IsDirectory()) return;
   auto& node = parent->entries[m.parts.back()];

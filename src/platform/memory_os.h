@@ -32,6 +32,8 @@ class MemoryFiles {
   int Size(int handle, uint64_t* size);
   int Truncate(int handle, uint64_t size);
   int Sync(int handle);
+  int SyncData(int handle) { return Sync(handle); }
+  int LastFailureCause() const { return lastCause_; }
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock);
   uint8_t ModeOf(int handle);
   int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind);
@@ -53,6 +55,10 @@ class MemoryFiles {
   bool Exists(const std::string& hostPath) const;
   void MakeDirectories(const std::string& hostPath);
   void Remove(const std::string& hostPath);  // the file, or the directory with all below it
+  // A symbolic link at `hostPath` to `target` (a host path, relative to the
+  // link's directory unless it begins with "/"); the directories are made.
+  void PutLink(const std::string& hostPath, const std::string& target);
+  bool IsLink(const std::string& hostPath) const;
   void SetDiskSpace(uint64_t freeBytes, uint64_t totalBytes);
   // A file cannot grow beyond this (a write or truncation past it fails),
   // so a far seek does not take the memory a sparse host file would not.
@@ -68,9 +74,11 @@ class MemoryFiles {
     std::vector<RangeLock> locks;
   };
   struct Node {
-    std::shared_ptr<File> file;  // null for a directory
+    std::shared_ptr<File> file;  // null for a directory or a link
     std::map<std::string, std::unique_ptr<Node>, std::less<>> entries;  // looked up by views
-    bool IsDirectory() const { return !file; }
+    std::string link;  // a symbolic link's target, as PutLink was given it
+    bool IsLink() const { return !link.empty(); }
+    bool IsDirectory() const { return !file && link.empty(); }
   };
 
  private:
@@ -87,7 +95,15 @@ class MemoryFiles {
   };
   int Map(std::string_view dosPath, Mapped* mapped);
   int MapHost(const std::string& hostPath, Mapped* mapped) const;
+  // Links are followed on the way, as the host follows them.
   Node* Lookup(const std::vector<std::string>& parts, size_t count) const;
+  Node* Resolve(const std::vector<std::string>& parts, size_t count, int depth) const;
+  // The parts a link's target names, seen from the directory `directory`.
+  std::vector<std::string> LinkTargetParts(std::vector<std::string> directory, const std::string& link) const;
+  // When the last component is a link: the file it ends at, as the host's
+  // FollowLinks gives it (a missing target's own path).
+  void FollowLinks(Mapped* mapped) const;
+  static std::string HostOfParts(const std::vector<std::string>& parts);
   Node* Lookup(const std::vector<std::string>& parts) const { return Lookup(parts, parts.size()); }
   int MissingError(const std::vector<std::string>& parts) const;  // 2 or 3
   Slot* SlotOf(int handle);
@@ -102,6 +118,7 @@ class MemoryFiles {
   uint64_t temporaries_ = 0;
   uint64_t freeBytes_ = uint64_t{1} << 30, totalBytes_ = uint64_t{2} << 30;
   uint64_t sizeLimit_ = uint64_t{64} << 20;
+  int lastCause_ = kCauseIoError;
 };
 
 }  // namespace os

@@ -38,6 +38,18 @@ enum OpenMode : uint8_t {
   kModeDenyNone = 66,         // read/write, deny-none
 };
 
+// Why the latest file call failed, in the terms a board meets; the DOS error
+// code alone says only "read" or "write".
+enum FailureCause : int {
+  kCauseIoError = 0,  // the disk itself, or nothing more is known
+  kCauseDiskFull = 1,
+  kCauseQuota = 2,
+  kCauseFileTooLarge = 3,
+  kCauseReadOnlyFileSystem = 4,
+  kCauseAccessDenied = 5,
+  kCauseShortFile = 6,  // not the host's: a file that ends inside what must be there
+};
+
 struct ClockReading {
   int year = 0;      // four digits
   int month = 0;     // 1..12
@@ -82,6 +94,11 @@ class Os {
   virtual int Size(int handle, uint64_t* size) = 0;
   virtual int Truncate(int handle, uint64_t size) = 0;
   virtual int Sync(int handle) = 0;
+  // The file's bytes durable, not its times: what a file about to be renamed
+  // into place needs.
+  virtual int SyncData(int handle) { return Sync(handle); }
+  // The cause of the latest failing file call (valid right after it).
+  virtual int LastFailureCause() { return kCauseIoError; }
   // One attempt; retries are the caller's.
   virtual int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) = 0;
   virtual uint8_t ModeOf(int handle) = 0;
@@ -99,11 +116,20 @@ class Os {
   virtual int CreateTemporary(std::string_view besideDosPath, int* handle,
                               std::string* temporaryPath) = 0;
   // Puts `from` in the place of `to` in one step: a reader opens either the
-  // old file or the new one, never neither. `from` takes `to`'s permissions.
+  // old file or the new one, never neither. `from` takes `to`'s permissions
+  // and, where the process may set them, its owner and group. A `to` that is
+  // a symbolic link stays one: its target is replaced (CreateTemporary and
+  // SyncDirectoryOf follow the link the same way).
   virtual int Replace(std::string_view from, std::string_view to) = 0;
   // Makes the directory entries of the directory holding `dosPath` durable
   // (a created, renamed or removed name there).
   virtual int SyncDirectoryOf(std::string_view dosPath) = 0;
+  // The same for the directories of all the paths, each directory once.
+  virtual int SyncDirectoriesOf(const std::vector<std::string>& dosPaths) {
+    for (const std::string& path : dosPaths)
+      if (int code = SyncDirectoryOf(path)) return code;
+    return kOk;
+  }
   // Directory search for one path (files and directories alike).
   virtual bool Find(std::string_view dosPath, DirEntry* entry) = 0;
   // Entries of a directory, without "." and "..".

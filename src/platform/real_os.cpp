@@ -3,7 +3,8 @@
 // Fault injection for end-to-end tests: when TAVIKRA_FAULTS is set, e.g.
 // "read=5,write=3,sync=1,alloc", the n-th Read, Write or Sync call of the
 // process fails (read with 100, write and sync with 101, as a failing disk
-// would), and "alloc" makes AllocateBlock refuse. Each count fails once.
+// would; SyncData counts with Sync), "full=n" fails the n-th Write as a full
+// disk does, and "alloc" makes AllocateBlock refuse. Each count fails once.
 // "stop=n" kills the process (SIGKILL, as a power cut or `kill -9` would)
 // just before its n-th change to a file: a write, truncation, flush, rename,
 // replacement or removal.
@@ -31,7 +32,7 @@ std::string EnvOf(std::string_view name) {
 }
 
 struct Faults {
-  long readAt = 0, writeAt = 0, syncAt = 0, stopAt = 0;
+  long readAt = 0, writeAt = 0, syncAt = 0, stopAt = 0, fullAt = 0;
   long reads = 0, writes = 0, syncs = 0, changes = 0;
   bool refuseAllocation = false;
 };
@@ -49,6 +50,7 @@ Faults ParseFaults(const std::string& spec) {
     else if (name == "write") f.writeAt = n;
     else if (name == "sync") f.syncAt = n;
     else if (name == "stop") f.stopAt = n;
+    else if (name == "full") f.fullAt = n;
     else if (name == "alloc") f.refuseAllocation = true;
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -161,14 +163,16 @@ class RealOs : public Os {
   int Read(int handle, void* buffer, size_t length, size_t* got) override {
     if (++faults_.reads == faults_.readAt) {
       *got = 0;
-      return kReadError;
+      return Injected(kReadError, kCauseIoError);
     }
     return files_.Read(handle, buffer, length, got);
   }
   int Write(int handle, const void* buffer, size_t length) override {
     StopPoint();
-    if (++faults_.writes == faults_.writeAt) return kWriteError;
-    return files_.Write(handle, buffer, length);
+    ++faults_.writes;
+    if (faults_.writes == faults_.writeAt) return Injected(kWriteError, kCauseIoError);
+    if (faults_.writes == faults_.fullAt) return Injected(kWriteError, kCauseDiskFull);
+    return Kept(files_.Write(handle, buffer, length));
   }
   int Seek(int handle, uint64_t position) override { return files_.Seek(handle, position); }
   int Tell(int handle, uint64_t* position) override { return files_.Tell(handle, position); }
@@ -179,9 +183,15 @@ class RealOs : public Os {
   }
   int Sync(int handle) override {
     StopPoint();
-    if (++faults_.syncs == faults_.syncAt) return kWriteError;
-    return files_.Sync(handle);
+    if (++faults_.syncs == faults_.syncAt) return Injected(kWriteError, kCauseIoError);
+    return Kept(files_.Sync(handle));
   }
+  int SyncData(int handle) override {
+    StopPoint();
+    if (++faults_.syncs == faults_.syncAt) return Injected(kWriteError, kCauseIoError);
+    return Kept(files_.SyncData(handle));
+  }
+  int LastFailureCause() override { return injectedCause_ >= 0 ? injectedCause_ : files_.LastFailureCause(); }
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override {
     return files_.Lock(handle, offset, length, unlock);
   }
@@ -206,6 +216,9 @@ class RealOs : public Os {
     return files_.Replace(from, to);
   }
   int SyncDirectoryOf(std::string_view dosPath) override { return files_.SyncDirectoryOf(dosPath); }
+  int SyncDirectoriesOf(const std::vector<std::string>& dosPaths) override {
+    return files_.SyncDirectoriesOf(dosPaths);
+  }
   bool Find(std::string_view dosPath, DirEntry* entry) override { return files_.Find(dosPath, entry); }
   int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries) override {
     return files_.ListDirectory(dosPath, entries);
@@ -304,9 +317,19 @@ class RealOs : public Os {
   void StopPoint() {
     if (faults_.stopAt > 0 && ++faults_.changes == faults_.stopAt) raise(SIGKILL);
   }
+  int Injected(int code, int cause) {
+    injectedCause_ = cause;
+    return code;
+  }
+  // A real failure after an injected one has its own cause.
+  int Kept(int code) {
+    if (code != kOk) injectedCause_ = -1;
+    return code;
+  }
 
   HostFiles files_;
   Faults faults_;
+  int injectedCause_ = -1;
   std::string programPath_;
   std::vector<std::string> arguments_;
 };

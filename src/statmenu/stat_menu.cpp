@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "core/cp437.h"
+#include "platform/failure_text.h"
 #include "platform/os.h"
 #include "statistics/layout.h"
 
@@ -72,6 +74,15 @@ void ReportLine(std::string_view text) {
   os::Current().WritePlain(line);
 }
 
+// "Schreibfehler in NAME: Datenträger voll": the file, what failed and the
+// host's cause, as TAVIK!RA's own report says it.
+void ReportFileFailure(std::string_view what, std::string_view name) {
+  std::string line = std::string(what) + " in " + std::string(name) + ": ";
+  for (unsigned char c : os::FailureCauseText(os::Current().LastFailureCause(), false))
+    cp437::EncodeUtf8(line, cp437::kToUnicode[c]);
+  ReportLine(line);
+}
+
 void CloseOutput(OutputFile& file) {
   if (file.handle != 0) os::Current().Close(file.handle);
   file.handle = 0;
@@ -137,7 +148,7 @@ int WritePair(OutputPair& pair, const MenuPair& menu) {
   }
   if (code == 0 && os::Current().SyncDirectoryOf(pair.menu.name) != os::kOk) code = os::kWriteError;
   if (code != 0) {
-    ReportLine("Schreibfehler " + std::to_string(code) + " bei " + *failed);
+    ReportFileFailure("Schreibfehler", *failed);
     DropPair(pair);
     return code;
   }
@@ -186,8 +197,7 @@ int MakePair(const std::string& directory, std::string_view name, LayoutSource& 
   MenuPair menu;
   build(menu);
   if (source.error != 0) {
-    ReportLine("Lesefehler " + std::to_string(source.error) + " bei " + directory +
-               std::string(kLayoutFileName));
+    ReportFileFailure("Lesefehler", directory + std::string(kLayoutFileName));
     DropPair(pair);
     return source.error;
   }

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cp437.h"
 #include "core/program.h"
 #include "core/replace_file.h"
+#include "core/report.h"
 #include "core/setup_config.h"
 #include "core/tasks.h"
 #include "platform/os.h"
@@ -137,15 +139,18 @@ void BookDayInActivityFile() {
   }
   CloseFile(users);
   CloseFile(activity);
-  // The day is stored as booked next: the new name must be on disk first.
-  if (!CommitReplacement(booked) && os::Current().SyncDirectoryOf(booked.target) != 0) Halt(os::kWriteError);
+  // The day is stored as booked next: the commit puts the new name on disk first.
+  CommitReplacement(booked);
 }
 
 }  // namespace
 
 void UpdateActivityFile() {
+  SetPendingHeading("Aktivität der letzten 30 Tage"_cp);
   DosFile lock;
-  if (!LockUserBase(lock, false)) return;
-  BookDayInActivityFile();
-  ReleaseLock(lock);
+  if (LockUserBase(lock, false)) {
+    BookDayInActivityFile();
+    ReleaseLock(lock);
+  }
+  SetPendingHeading("");
 }

@@ -13,6 +13,7 @@
 #include "core/cp437.h"
 #include "core/helpers.h"
 #include "core/program.h"
+#include "core/replace_file.h"
 #include "core/report.h"
 #include "core/setup_config.h"
 #include "core/state.h"
@@ -53,7 +54,7 @@ struct SideFile {
 
 // Where each kept user comes from.
 struct PackPlan {
-  std::vector<SortEntry> table;   // in new order
+  std::vector<uint32_t> records;  // former record numbers, in new order
   std::vector<int32_t> formerXi;  // per new position
   uint32_t deleted = 0;
 };
@@ -65,7 +66,7 @@ struct NewOrder {
 };
 
 int64_t SourceOf(const NewOrder& order, size_t j) {
-  return order.byFormerXi ? order.plan->formerXi[j] : order.plan->table[j].record;
+  return order.byFormerXi ? order.plan->formerXi[j] : order.plan->records[j];
 }
 
 // What users.bbs needs done to each block in its final order.
@@ -85,16 +86,13 @@ void AdvanceProgress(ProgressState& state, uint32_t done, uint32_t total) {
   ProgressStep(state, done);
 }
 
-// Copies `source` whole into a new backup, flushes it to disk and checks it
-// holds every byte. False (after a report) when it is not complete: the
-// caller must not change anything then. The backup stays open for reading.
-bool CopyToBackup(DosFile& source, std::string_view backupName, DosFile& backup, PackBuffers& buffers) {
-  if (OpenUserBaseFile(backup, backupName, source.recordSize, os::kModeCompatibility, kCreateOrTruncate)) return false;
-  uint64_t copied = CopyFileBytes(source, backup, buffers.window.data(), buffers.window.size());
-  FlushFile(backup);
-  if (FileSizeBytes(backup) == copied && copied == FileSizeBytes(source)) return true;
-  CloseFile(backup);
-  WriteLine("  ! " + UserBasePath(backupName) + " unvollständig - Userbase bleibt unverändert"_cp.str());
+// Copies `source` whole into the new backup beside the former one and
+// checks it holds every byte. False (after a report) when it is not
+// complete: the caller must not change anything then.
+bool CopyToBackup(DosFile& source, ReplacementFile& backup, PackBuffers& buffers) {
+  uint64_t copied = CopyFileBytes(source, backup.file, buffers.window.data(), buffers.window.size());
+  if (FileSizeBytes(backup.file) == copied && copied == FileSizeBytes(source)) return true;
+  WriteLine("  ! " + backup.target + " unvollständig - Userbase bleibt unverändert"_cp.str());
   return false;
 }
 
@@ -102,7 +100,7 @@ bool CopyToBackup(DosFile& source, std::string_view backupName, DosFile& backup,
 // checked is a read error.
 void ReadExactly(DosFile& file, uint64_t position, uint8_t* buffer, size_t bytes) {
   SeekBytes(file, position);
-  if (ReadBytes(file, buffer, bytes) != bytes) Halt(os::kReadError);
+  if (ReadBytes(file, buffer, bytes) != bytes) HaltOnFileError(file, os::kReadError, os::kCauseShortFile);
 }
 
 // Sorts the sources of window positions [start, start + count) that are whole
@@ -149,7 +147,7 @@ uint64_t CountGatherReads(const NewOrder& newOrder, uint64_t backupRecords, uint
 }
 
 void FixUpUsers(UserFixup& fixup, uint8_t* records, size_t start, size_t count) {
-  const size_t kept = fixup.plan->table.size();
+  const size_t kept = fixup.plan->records.size();
   for (size_t i = 0; i < count; ++i) {
     uint8_t* record = records + i * kUserRecordSize;
     uint32_t j = static_cast<uint32_t>(start + i);
@@ -287,16 +285,25 @@ uint64_t PackKey(const UserRecord& user) {
   return SortKeyValue(MakeSortKey(user, Config.SortOrder, Config.SecondarySortOrder).bytes);
 }
 
+// The number of records the pack reports: a torn last record counts.
+uint32_t ReportedUsers(DosFile& users, uint32_t records) {
+  return records + (FileSizeBytes(users) % kUserRecordSize != 0 ? 1 : 0);
+}
+
 // Keys the first `records` whole records of users.bbs; a short record after
-// them counts as deleted.
-PackPlan SortUsers(DosFile& users, uint32_t records, PackBuffers& buffers) {
+// them counts as deleted. A base beyond the sort's ceiling keeps its file
+// order: only its deleted users go.
+PackPlan SortUsers(DosFile& users, uint32_t records, bool sorted, PackBuffers& buffers) {
+  struct Keyed {
+    uint64_t key;
+    uint32_t record;
+  };
   PackPlan plan;
-  bool torn = FileSizeBytes(users) % kUserRecordSize != 0;
-  uint32_t total = records + (torn ? 1 : 0);
-  WriteHeading("Sortiere Userbase : "_cp.str() + LongToStr(static_cast<int32_t>(total)) + " User");
-  WriteText(FormatReportLabel("Sortiere User"));
+  uint32_t total = ReportedUsers(users, records);
+  WriteText(FormatReportLabel(sorted ? "Sortiere User" : "Entferne gelöschte User"_cp.str()));
   ProgressState progress;
-  plan.table.reserve(records);
+  std::vector<Keyed> table;
+  table.reserve(records);
   const size_t perBlock = buffers.window.size() / kUserRecordSize;
   SeekRecord(users, 0);
   uint32_t n = 0;
@@ -306,34 +313,78 @@ PackPlan SortUsers(DosFile& users, uint32_t records, PackBuffers& buffers) {
     for (size_t i = 0; i < got; ++i, ++n) {
       UserRecord user;
       std::memcpy(&user, buffers.window.data() + i * kUserRecordSize, sizeof user);
-      if (IsDeletedUser(user)) {
+      if (IsDeletedUser(user))
         ++plan.deleted;
-      } else {
-        SortEntry entry{};
-        SetSortKeyValue(entry.key, PackKey(user));
-        entry.record = static_cast<uint16_t>(n);
-        plan.table.push_back(entry);
-      }
+      else
+        table.push_back({sorted ? PackKey(user) : 0, n});
       AdvanceProgress(progress, n + 1, total);
     }
   }
   plan.deleted += total - n;  // the torn record, and any that vanished meanwhile
   if (n < total) AdvanceProgress(progress, total, total);
   // Larger keys first; equal keys keep their file order.
-  std::stable_sort(plan.table.begin(), plan.table.end(), [](const SortEntry& a, const SortEntry& b) {
-    return SortKeyValue(a.key) > SortKeyValue(b.key);
-  });
+  std::stable_sort(table.begin(), table.end(), [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+  plan.records.reserve(table.size());
+  for (const Keyed& entry : table) plan.records.push_back(entry.record);
   WriteLine(" OK!");
   WriteLine("  → "_cp.str() + LongToStr(static_cast<int32_t>(plan.deleted)) + " User gelöscht"_cp.str());
   return plan;
 }
 
-bool BackUpSideFiles(std::vector<SideFile>& sides, PackBuffers& buffers) {
+// The side files there are, open.
+bool OpenSideFiles(std::vector<SideFile>& sides) {
   for (SideFile& side : sides) {
     if (!FileExists(UserBasePath(side.name))) continue;
     if (OpenUserBaseFile(side.file, side.name, side.recordSize, os::kModeCompatibility, kOpenExisting)) return false;
-    if (!CopyToBackup(side.file, side.backupName, side.backup, buffers)) return false;
   }
+  return true;
+}
+
+// The former backups stay until the new ones are whole, so the new ones need
+// room of their own.
+bool HasRoomForBackups(DosFile& users, std::vector<SideFile>& sides) {
+  uint64_t needed = FileSizeBytes(users);
+  for (SideFile& side : sides)
+    if (side.file.isOpen()) needed += FileSizeBytes(side.file);
+  uint64_t freeBytes = 0, totalBytes = 0;
+  if (!os::Current().DiskSpace(UserBasePath("users.bak"), &freeBytes, &totalBytes) || needed <= freeBytes)
+    return true;
+  WriteLine("  ! Zu wenig Platz für die Sicherungen in "_cp.str() + DirectoryPart(UserBasePath("users.bak")) + ": " +
+            std::to_string(needed) + " Bytes nötig, "_cp.str() + std::to_string(freeBytes) +
+            " frei - Userbase bleibt unverändert"_cp.str());
+  return false;
+}
+
+// Every backup is written beside the former one, then all are flushed and
+// put in their place together; the former backups stay whole until then. The
+// new backups are left open for reading. False (after a report) when one
+// cannot be made: nothing of the user base has changed.
+bool MakeBackups(DosFile& users, DosFile& usersBackup, std::vector<SideFile>& sides, PackBuffers& buffers) {
+  struct Backup {
+    DosFile* source;
+    DosFile* backup;
+    std::string_view name;
+  };
+  std::vector<Backup> backups{{&users, &usersBackup, "users.bak"}};
+  for (SideFile& side : sides)
+    if (side.file.isOpen()) backups.push_back({&side.file, &side.backup, side.backupName});
+  // The exit handler holds their addresses: they must not move.
+  ReplacementFile made[4];
+  ReplacementFile* list[4];
+  size_t opened = 0;
+  bool whole = true;
+  for (; opened < backups.size() && whole; ++opened) {
+    if (OpenReplacement(made[opened], UserBasePath(backups[opened].name))) break;
+    list[opened] = &made[opened];
+    whole = CopyToBackup(*backups[opened].source, made[opened], buffers);
+  }
+  if (!whole || opened < backups.size()) {
+    for (size_t k = 0; k < opened; ++k) DropReplacement(made[k]);
+    return false;
+  }
+  if (CommitReplacements(list, opened)) return false;
+  for (const Backup& b : backups)
+    if (OpenUserBaseFile(*b.backup, b.name, b.source->recordSize, os::kModeCompatibility, kOpenExisting)) return false;
   return true;
 }
 
@@ -349,7 +400,7 @@ void CloseSideFiles(std::vector<SideFile>& sides) {
 std::vector<UserIndexRecord> WriteSortedUsers(DosFile& users, DosFile& backup, PackPlan& plan,
                                               PackBuffers& buffers) {
   WriteText(FormatReportLabel("Schreibe Userbase"));
-  const size_t kept = plan.table.size();
+  const size_t kept = plan.records.size();
   plan.formerXi.resize(kept);
   std::vector<UserIndexRecord> index(kept);
   UserFixup fixup{&plan, &index, {}};
@@ -360,7 +411,7 @@ std::vector<UserIndexRecord> WriteSortedUsers(DosFile& users, DosFile& backup, P
 
 void ReorderSideFile(SideFile& side, const PackPlan& plan, PackBuffers& buffers) {
   if (!side.file.isOpen()) return;
-  WriteInNewOrder(side.backup, side.file, NewOrder{&plan, !side.byRecordNumber}, plan.table.size(), buffers, nullptr);
+  WriteInNewOrder(side.backup, side.file, NewOrder{&plan, !side.byRecordNumber}, plan.records.size(), buffers, nullptr);
   CloseFile(side.backup);
   CloseFile(side.file);
 }
@@ -423,11 +474,14 @@ void ClosePackWindowOnKey() {
 
 void SortAndPackUserBase() {
   if (!BatchMode) OpenPackWindow();
+  // What the lock or the open report stands under the pack's heading.
+  SetPendingHeading("Sortiere Userbase");
   DosFile lock;
   if (LockUserBase(lock, true)) {
     PackLockedUserBase();
     ReleaseLock(lock);
   }
+  SetPendingHeading("");
   // Also after a run that stopped early: its report lines are in the window.
   if (!BatchMode) ClosePackWindowOnKey();
 }
@@ -438,12 +492,12 @@ void PackLockedUserBase() {
   DosFile users;
   if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeCompatibility, kOpenExisting)) return;
   uint32_t records = FileSizeRecords(users);
-  if (records > kMaxSortableUsers) {
-    WriteLine("  ! Userbase zu groß: "_cp.str() + LongToStr(static_cast<int32_t>(records)) +
-              " User, höchstens 65536 - nicht sortiert"_cp.str());
-    CloseFile(users);
-    return;
-  }
+  // Before anything can fail, so each report stands under the pack's heading.
+  WriteHeading("Sortiere Userbase : "_cp.str() + LongToStr(static_cast<int32_t>(ReportedUsers(users, records))) +
+               " User");
+  const bool sorted = records <= kMaxSortableUsers;
+  if (!sorted)
+    WriteLine("  ! Userbase zu groß zum Sortieren (höchstens 65536 User) - nur gelöschte User werden entfernt"_cp);
   // A small base needs no large blocks (the fuzz target packs one per input,
   // and allocating and zeroing 2 MiB was most of its work).
   const size_t blockBytes = static_cast<size_t>(
@@ -453,19 +507,15 @@ void PackLockedUserBase() {
   buffers.span.resize(blockBytes);
   // Enough for a window of the smallest records.
   buffers.order.reserve(blockBytes / kUserXiRecordSize);
-  DosFile usersBackup;
-  if (!CopyToBackup(users, "users.bak", usersBackup, buffers)) {
-    CloseFile(users);
-    return;
-  }
-  PackPlan plan = SortUsers(users, records, buffers);
   std::vector<SideFile> sides = SideFiles();
-  if (!BackUpSideFiles(sides, buffers)) {
+  DosFile usersBackup;
+  if (!OpenSideFiles(sides) || !HasRoomForBackups(users, sides) || !MakeBackups(users, usersBackup, sides, buffers)) {
     CloseSideFiles(sides);
     CloseFile(usersBackup);
     CloseFile(users);
     return;
   }
+  PackPlan plan = SortUsers(users, records, sorted, buffers);
   MarkRewriteBegun(usersBackup, sides);
   std::vector<UserIndexRecord> index = WriteSortedUsers(users, usersBackup, plan, buffers);
   CloseFile(usersBackup);

@@ -309,16 +309,31 @@ TEST_F(PackTest, LargestSortableBaseKeepsEveryUserInOrder) {
   EXPECT_EQ(testbase::ReadRecordsFrom<UserIndexRecord>(fake.fake, "usersidx.bbs").size(), packed.size());
 }
 
-TEST_F(PackTest, RefusesABaseBeyondTheTableAndChangesNothing) {
-  std::string path = testbase::BasePath(fake.fake, "users.bbs");
-  WriteHostBytes(path, "");
-  std::filesystem::resize_file(path, static_cast<uint64_t>(kMaxSortableUsers + 1) * 1016);
-  WriteSide("usersxi.bbs", 1, 200, 'x');
+// Beyond the sort's ceiling the base is not sorted, but its deleted users
+// still go, so it can come back under the ceiling; the others keep their
+// file order and take their side records along.
+TEST_F(PackTest, ABaseBeyondTheCeilingLosesItsDeletedUsersInFileOrder) {
+  const uint32_t count = kMaxSortableUsers + 3;
+  std::vector<UserRecord> users = NumberedUsers(count, [](uint32_t n) { return static_cast<uint16_t>(n % 5); });
+  users[0].name.assign("Zora");  // not moved to the front: the base is not sorted
+  WriteUsers(users);
+  WriteNumberedSide("usersxi.bbs", count, 200);
   SortAndPackUserBase();
-  EXPECT_NE(fake->output.find("  ! Userbase zu groß: 65537 User"), std::string::npos);
-  EXPECT_EQ(std::filesystem::file_size(path), static_cast<uint64_t>(kMaxSortableUsers + 1) * 1016);
-  for (const char* file : {"users.bak", "usersxi.bak", "usersidx.bbs"}) EXPECT_FALSE(Exists(file)) << file;
-  EXPECT_EQ(Bytes("usersxi.bbs"), std::string(200, 'x'));
+  EXPECT_NE(fake->output.find("Sortiere Userbase : 65539 User"), std::string::npos) << fake->output;
+  EXPECT_NE(fake->output.find("  ! Userbase zu groß zum Sortieren"), std::string::npos);
+  EXPECT_NE(fake->output.find("→ 9362 User gelöscht"), std::string::npos) << fake->output;
+  std::vector<UserRecord> packed = Users();
+  ASSERT_EQ(packed.size(), count - count / 7);
+  std::string side = Bytes("usersxi.bbs");
+  ASSERT_EQ(side.size(), packed.size() * 200);
+  uint32_t former = 0;
+  for (size_t j = 0; j < packed.size(); ++j, ++former) {
+    if (former % 7 == 6) ++former;
+    ASSERT_EQ(packed[j].comment.str(), std::to_string(former)) << j;
+    ASSERT_EQ(packed[j].xiRecord, static_cast<int32_t>(j));
+    ASSERT_EQ(side.substr(j * 200, 200), SideRecord(former, 200)) << j;
+  }
+  EXPECT_EQ(Bytes("users.bak").size(), static_cast<uint64_t>(count) * 1016);
 }
 
 // Bases larger than one block of every record size, in orders that keep long
@@ -409,6 +424,50 @@ TEST_F(PackTest, PackAndUpdateMemoryStaysBoundedWhateverTheBaseSize) {
   // What grows with the base: the sort table and its companions.
   EXPECT_LT(packPeak[1] - packPeak[0], 96u * (sizes[1] - sizes[0]));
   EXPECT_EQ(updatePeak[1], updatePeak[0]);
+}
+
+// The backups are made beside last night's and take their place only once
+// all are whole: a pack that fails while backing up keeps every former
+// backup byte for byte, and leaves no half backup behind.
+TEST_F(PackTest, AFailureWhileBackingUpKeepsLastNightsBackups) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  const char* files[] = {"users", "usersxi", "lastread", "30_days"};
+  WriteUsers({User("C"), Deleted(User("D")), User("A"), User("B")});
+  WriteSide("usersxi.bbs", 4, 200, 'x');
+  WriteSide("lastread.bbs", 4, 400, 'l');
+  WriteSide("30_days.bbs", 4, 512, 'd');
+  std::map<std::string, std::string> former;
+  for (const char* f : files) {
+    WriteHostBytes(testbase::BasePath(fake.fake, std::string(f) + ".bak"), std::string("last night's ") + f);
+    former[std::string(f) + ".bak"] = Bytes(std::string(f) + ".bak");
+    former[std::string(f) + ".bbs"] = Bytes(std::string(f) + ".bbs");
+  }
+  std::string directory = std::filesystem::path(testbase::BasePath(fake.fake, "users.bbs")).parent_path();
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_EXIT(
+        {
+          fake->FailWriteAfter(n);
+          SortAndPackUserBase();
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(101), "");
+    for (const auto& [name, bytes] : former) EXPECT_EQ(Bytes(name), bytes) << name << " after write " << n;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path() << " after write " << n;
+  }
+}
+
+TEST_F(PackTest, TooLittleRoomForTheBackupsChangesNothing) {
+  WriteUsers({User("C"), Deleted(User("D")), User("A")});
+  WriteSide("usersxi.bbs", 3, 200, 'x');
+  std::string users = Bytes("users.bbs");
+  fake->SetFreeSpace(3 * 1016 + 3 * 200 - 1);
+  SortAndPackUserBase();
+  EXPECT_NE(fake->output.find("  ! Zu wenig Platz für die Sicherungen in "), std::string::npos) << fake->output;
+  EXPECT_NE(fake->output.find(": 3648 Bytes nötig, 3647 frei - Userbase bleibt unverändert"), std::string::npos)
+      << fake->output;
+  EXPECT_EQ(Bytes("users.bbs"), users);
+  for (const char* file : {"users.bak", "usersxi.bak", "usersidx.bbs"}) EXPECT_FALSE(Exists(file)) << file;
 }
 
 // A full disk at any write of the pack ends the program with 101, and on the

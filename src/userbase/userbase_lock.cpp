@@ -22,16 +22,30 @@ constexpr int kUserBaseWaitMilliseconds = 10 * 60 * 1000;
 constexpr int kDailyEventWaitMilliseconds = 10 * 60 * 1000;
 
 constexpr std::string_view kPackMarkFile = "userpack.flg";
-constexpr char kPackMarkMagic[8] = {'T', 'V', 'K', 'P', 'A', 'C', 'K', '1'};
+constexpr char kPackMarkMagic[8] = {'T', 'V', 'K', 'P', 'A', 'C', 'K', '2'};
+// A mark of the version before, which named no backups: the fixed names hold.
+constexpr char kFormerPackMarkMagic[8] = {'T', 'V', 'K', 'P', 'A', 'C', 'K', '1'};
 
-struct PackMarkRecord {
+struct FormerPackMarkRecord {
   char magic[8];
   uint8_t present;
   uint8_t reserved[7];
   uint64_t backupBytes[4];
   uint32_t crc;  // of everything before it
 } __attribute__((packed));
-static_assert(sizeof(PackMarkRecord) == 52);
+static_assert(sizeof(FormerPackMarkRecord) == 52);
+
+// The backups the restore takes, by name and length: the mark is written
+// only once they are in their place, so it says which files are the base.
+struct PackMarkRecord {
+  char magic[8];
+  uint8_t present;
+  uint8_t reserved[7];
+  uint64_t backupBytes[4];
+  char backupNames[4][13];  // DOS names, zero-padded
+  uint32_t crc;             // of everything before it
+} __attribute__((packed));
+static_assert(sizeof(PackMarkRecord) == 104);
 
 struct BaseFile {
   std::string_view name;
@@ -51,35 +65,49 @@ bool OpenLockFile(DosFile& lock) {
   return !OpenUserBaseFile(lock, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting);
 }
 
-bool ReadPackMark(PackMark& mark) {
+template <class Record>
+bool IsWholeMark(const Record& record, size_t got, const char (&magic)[8]) {
+  return got == sizeof record && std::memcmp(record.magic, magic, sizeof record.magic) == 0 &&
+         Crc32Block(&record, offsetof(Record, crc)) == record.crc;
+}
+
+// The mark and the names of the backups it relies on.
+bool ReadPackMark(PackMark& mark, std::string (&backupNames)[4]) {
   DosFile file;
   if (OpenUserBaseFile(file, kPackMarkFile, 1, os::kModeDenyNone, kOpenExisting)) return false;
   PackMarkRecord record{};
   size_t got = ReadBytes(file, &record, sizeof record);
   CloseFile(file);
+  for (int n = 0; n < 4; ++n) backupNames[n] = kBaseFiles[n].backupName;
+  FormerPackMarkRecord former{};
+  std::memcpy(&former, &record, sizeof former);
   // A mark cut short was never finished: the rewrite had not begun.
-  if (got != sizeof record || std::memcmp(record.magic, kPackMarkMagic, sizeof record.magic) != 0 ||
-      Crc32Block(&record, offsetof(PackMarkRecord, crc)) != record.crc)
-    return false;
+  if (IsWholeMark(former, got, kFormerPackMarkMagic)) {
+    mark.present = former.present;
+    std::memcpy(mark.backupBytes, former.backupBytes, sizeof mark.backupBytes);
+    return true;
+  }
+  if (!IsWholeMark(record, got, kPackMarkMagic)) return false;
   mark.present = record.present;
   std::memcpy(mark.backupBytes, record.backupBytes, sizeof mark.backupBytes);
+  for (int n = 0; n < 4; ++n) backupNames[n].assign(record.backupNames[n], strnlen(record.backupNames[n], 12));
   return true;
 }
 
-bool BackupIsWhole(const BaseFile& base, uint64_t bytes) {
+bool BackupIsWhole(std::string_view backupName, uint64_t bytes) {
   DosFile backup;
-  if (OpenUserBaseFile(backup, base.backupName, 1, os::kModeDenyNone, kOpenExisting)) return false;
+  if (OpenUserBaseFile(backup, backupName, 1, os::kModeDenyNone, kOpenExisting)) return false;
   bool whole = FileSizeBytes(backup) == bytes;
   CloseFile(backup);
   if (!whole)
-    WriteLine("  ! "_cp.str() + UserBasePath(base.backupName) + " unvollständig - nicht wiederhergestellt"_cp.str());
+    WriteLine("  ! "_cp.str() + UserBasePath(backupName) + " unvollständig - nicht wiederhergestellt"_cp.str());
   return whole;
 }
 
 // In place: RemoteAccess may hold the file open.
-void CopyBackBackup(const BaseFile& base, std::vector<uint8_t>& block) {
+void CopyBackBackup(const BaseFile& base, std::string_view backupName, std::vector<uint8_t>& block) {
   DosFile backup, target;
-  if (OpenUserBaseFile(backup, base.backupName, 1, os::kModeDenyNone, kOpenExisting)) return;
+  if (OpenUserBaseFile(backup, backupName, 1, os::kModeDenyNone, kOpenExisting)) return;
   if (OpenUserBaseFile(target, base.name, 1, os::kModeDenyNone, kOpenOrCreate)) {
     CloseFile(backup);
     return;
@@ -111,6 +139,8 @@ void WritePackMark(const PackMark& mark) {
   std::memcpy(record.magic, kPackMarkMagic, sizeof record.magic);
   record.present = mark.present;
   std::memcpy(record.backupBytes, mark.backupBytes, sizeof record.backupBytes);
+  for (int n = 0; n < 4; ++n)
+    kBaseFiles[n].backupName.copy(record.backupNames[n], sizeof record.backupNames[n] - 1);
   record.crc = Crc32Block(&record, offsetof(PackMarkRecord, crc));
   // A mark that failed half way means nothing; it does not stay behind.
   AddExitUndo(&RemoveUnfinishedMark, nullptr);
@@ -120,27 +150,30 @@ void WritePackMark(const PackMark& mark) {
   FlushFile(file);
   CloseFile(file);
   // The backups' names and the mark's must be on disk before the first rewrite.
-  if (os::Current().SyncDirectoryOf(UserBasePath(kPackMarkFile)) != 0) Halt(os::kWriteError);
+  if (os::Current().SyncDirectoryOf(UserBasePath(kPackMarkFile)) != 0)
+    HaltOnFileError(DirectoryPart(UserBasePath(kPackMarkFile)), false, os::kWriteError);
   RemoveExitUndo(&RemoveUnfinishedMark, nullptr);
 }
 
 void RemovePackMark() {
   int code = DeleteFile(UserBasePath(kPackMarkFile));
-  if (code != 0 && code != os::kFileNotFound) Halt(os::kWriteError);
+  if (code != 0 && code != os::kFileNotFound)
+    HaltOnFileError(UserBasePath(kPackMarkFile), false, os::kWriteError, os::kCauseAccessDenied);
   os::Current().SyncDirectoryOf(UserBasePath(kPackMarkFile));
 }
 
 bool RestoreFromPackBackups() {
   PackMark mark;
-  if (!ReadPackMark(mark)) {
+  std::string backupNames[4];
+  if (!ReadPackMark(mark, backupNames)) {
     RemovePackMark();
     return true;
   }
   for (int n = 0; n < 4; ++n)
-    if ((mark.present & (1 << n)) && !BackupIsWhole(kBaseFiles[n], mark.backupBytes[n])) return false;
+    if ((mark.present & (1 << n)) && !BackupIsWhole(backupNames[n], mark.backupBytes[n])) return false;
   std::vector<uint8_t> block(1024 * 1024);
   for (int n = 0; n < 4; ++n)
-    if (mark.present & (1 << n)) CopyBackBackup(kBaseFiles[n], block);
+    if (mark.present & (1 << n)) CopyBackBackup(kBaseFiles[n], backupNames[n], block);
   RebuildUserIndex();
   RemovePackMark();
   return true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/setup_config.h"
 #include "core/state.h"
 #include "core/tasks.h"
 #include "userbase/test_base.h"
@@ -66,6 +67,28 @@ TEST_F(UserBaseLockTest, FirstToLockAfterAnInterruptedPackRestoresTheBackups) {
     ReleaseLock(lock);
   }
   EXPECT_NE(fake->output.find("Userbase aus den Sicherungen wiederhergestellt"), std::string::npos);
+}
+
+// The mark names the backups it relies on; one left by the version before,
+// which named none, still restores from the fixed names.
+TEST_F(UserBaseLockTest, TheMarkNamesItsBackupsAndAFormerMarkStillRestores) {
+  LeaveInterruptedPack();
+  std::string mark = Bytes("userpack.flg");
+  for (const char* name : {"users.bak", "usersxi.bak", "lastread.bak", "30_days.bak"})
+    EXPECT_NE(mark.find(name), std::string::npos) << name;
+
+  LeaveInterruptedPack();
+  std::string former = Bytes("userpack.flg").substr(0, 48);
+  former[7] = '1';
+  uint32_t crc = Crc32Block(former.data(), former.size());
+  former.append(reinterpret_cast<const char*>(&crc), sizeof crc);
+  Write("userpack.flg", former);
+  DosFile lock;
+  ASSERT_TRUE(LockUserBase(lock, true)) << fake->output;
+  EXPECT_EQ(testbase::Names(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")),
+            (std::vector<std::string>{"Anna", "Bernd", "Carla"}));
+  EXPECT_EQ(Bytes("usersxi.bbs"), std::string(600, 'x'));
+  EXPECT_FALSE(Exists("userpack.flg"));
 }
 
 // A backup that is not what the mark says could only make things worse:

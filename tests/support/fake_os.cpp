@@ -84,6 +84,17 @@ std::string FakeOs::GetFile(std::string_view relative) {
   return bytes;
 }
 
+void FakeOs::PutLink(std::string_view relative, const std::string& target) {
+  if (memory_) return memory_->PutLink(Host(relative), target);
+  std::filesystem::path link = Host(relative);
+  std::filesystem::create_directories(link.parent_path());
+  std::filesystem::create_symlink(target, link);
+}
+
+bool FakeOs::IsLink(std::string_view relative) {
+  return memory_ ? memory_->IsLink(Host(relative)) : std::filesystem::is_symlink(Host(relative));
+}
+
 bool FakeOs::FileExists(std::string_view relative) {
   return memory_ ? memory_->Exists(Host(relative)) : HostFileExists(Host(relative));
 }
@@ -131,6 +142,7 @@ int FakeOs::Close(int handle) { return OnFiles([&](auto& f) { return f.Close(han
 
 int FakeOs::Read(int handle, void* buffer, size_t length, size_t* got) {
   if (failReadIn_ > 0 && --failReadIn_ == 0) {
+    injectedFailure_ = true;
     *got = 0;
     return os::kReadError;
   }
@@ -138,7 +150,8 @@ int FakeOs::Read(int handle, void* buffer, size_t length, size_t* got) {
 }
 
 int FakeOs::Write(int handle, const void* buffer, size_t length) {
-  if (failWriteIn_ > 0 && --failWriteIn_ == 0) return os::kWriteError;
+  injectedFailure_ = failWriteIn_ > 0 && --failWriteIn_ == 0;
+  if (injectedFailure_) return os::kWriteError;
   return OnFiles([&](auto& f) { return f.Write(handle, buffer, length); });
 }
 
@@ -158,6 +171,17 @@ int FakeOs::Truncate(int handle, uint64_t size) {
 int FakeOs::Sync(int handle) {
   ++syncCalls;
   return OnFiles([&](auto& f) { return f.Sync(handle); });
+}
+
+int FakeOs::SyncData(int handle) {
+  ++syncCalls;
+  return OnFiles([&](auto& f) { return f.SyncData(handle); });
+}
+
+int FakeOs::LastFailureCause() {
+  // An injected failure stands for a failing disk.
+  if (injectedFailure_) return os::kCauseIoError;
+  return OnFiles([&](auto& f) { return f.LastFailureCause(); });
 }
 
 int FakeOs::Lock(int handle, uint64_t offset, uint64_t length, bool unlock) {
@@ -194,7 +218,9 @@ int FakeOs::ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* e
   return OnFiles([&](auto& f) { return f.ListDirectory(dosPath, entries); });
 }
 bool FakeOs::DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) {
-  return OnFiles([&](auto& f) { return f.DiskSpace(dosPath, freeBytes, totalBytes); });
+  bool known = OnFiles([&](auto& f) { return f.DiskSpace(dosPath, freeBytes, totalBytes); });
+  if (known && freeSpace_ >= 0) *freeBytes = static_cast<uint64_t>(freeSpace_);
+  return known;
 }
 std::string FakeOs::HostPath(std::string_view dosPath) {
   return OnFiles([&](auto& f) { return f.HostPath(dosPath); });

@@ -32,6 +32,10 @@ class FakeOs : public os::Os {
   void PutFile(std::string_view relative, std::string_view bytes);  // makes the directories
   std::string GetFile(std::string_view relative);                   // "" when missing
   bool FileExists(std::string_view relative);
+  // A symbolic link below C: to `target` (relative to the link's directory,
+  // or an absolute host path), on either drive.
+  void PutLink(std::string_view relative, const std::string& target);
+  bool IsLink(std::string_view relative);
   void MakeDirectories(std::string_view relative);
   void RemoveFile(std::string_view relative);  // a directory with all below it
   void ClearFiles();  // everything below the root (the whole memory drive)
@@ -47,6 +51,8 @@ class FakeOs : public os::Os {
   void FailReadAfter(int n);
   void FailWriteAfter(int n);
   void RefuseAllocation(bool refuse);
+  // DiskSpace reports this many free bytes from now on, whatever the drive has.
+  void SetFreeSpace(uint64_t bytes) { freeSpace_ = static_cast<int64_t>(bytes); }
   // Every Lock call fails with this code while set (0: locks succeed).
   void FailLocks(int dosError);
   // Closes every handle still open (a run that ended early leaves some).
@@ -82,6 +88,8 @@ class FakeOs : public os::Os {
   int Size(int handle, uint64_t* size) override;
   int Truncate(int handle, uint64_t size) override;
   int Sync(int handle) override;
+  int SyncData(int handle) override;
+  int LastFailureCause() override;
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override;
   uint8_t ModeOf(int handle) override;
   int LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) override;
@@ -122,6 +130,8 @@ class FakeOs : public os::Os {
   std::string programPath_;
   std::vector<std::string> args_;
   int failReadIn_ = 0, failWriteIn_ = 0, failLocks_ = 0;
+  bool injectedFailure_ = false;
+  int64_t freeSpace_ = -1;
   bool refuseAllocation_ = false;
   os::HostFiles files_;
   std::unique_ptr<os::MemoryFiles> memory_;
