@@ -32,10 +32,10 @@ struct ScriptedKey {
   std::string label;
 };
 
-// The real system with keys from a script; once it runs out, Esc.
-class ScriptedKeys : public os::Os {
+// The host's console with keys from a script; once it runs out, Esc.
+class ScriptedKeys : public os::Console {
  public:
-  explicit ScriptedKeys(os::Os& real) : real_(real) {}
+  explicit ScriptedKeys(os::Console& real) : real_(real) {}
   std::deque<ScriptedKey> script;
   struct Timing {
     std::string label;
@@ -43,46 +43,6 @@ class ScriptedKeys : public os::Os {
   };
   std::vector<Timing> timings;
 
-  int Open(std::string_view p, uint8_t m, bool c, int* h) override { return real_.Open(p, m, c, h); }
-  int Close(int h) override { return real_.Close(h); }
-  int Read(int h, void* b, size_t n, size_t* got) override { return real_.Read(h, b, n, got); }
-  int Write(int h, const void* b, size_t n) override { return real_.Write(h, b, n); }
-  int Seek(int h, uint64_t p) override { return real_.Seek(h, p); }
-  int Tell(int h, uint64_t* p) override { return real_.Tell(h, p); }
-  int Size(int h, uint64_t* s) override { return real_.Size(h, s); }
-  int Truncate(int h, uint64_t s) override { return real_.Truncate(h, s); }
-  int Sync(int h) override { return real_.Sync(h); }
-  int Lock(int h, uint64_t o, uint64_t n, bool u) override { return real_.Lock(h, o, n, u); }
-  uint8_t ModeOf(int h) override { return real_.ModeOf(h); }
-  int LockRange(int h, uint64_t o, uint64_t n, os::LockKind k) override {
-    return real_.LockRange(h, o, n, k);
-  }
-  int Delete(std::string_view p) override { return real_.Delete(p); }
-  int Rename(std::string_view a, std::string_view b) override { return real_.Rename(a, b); }
-  int MakeDirectory(std::string_view p) override { return real_.MakeDirectory(p); }
-  int CreateTemporary(std::string_view p, int* h, std::string* t) override {
-    return real_.CreateTemporary(p, h, t);
-  }
-  int Replace(std::string_view a, std::string_view b) override { return real_.Replace(a, b); }
-  int SyncDirectoryOf(std::string_view p) override { return real_.SyncDirectoryOf(p); }
-  bool Find(std::string_view p, os::DirEntry* e) override { return real_.Find(p, e); }
-  int ListDirectory(std::string_view p, std::vector<os::DirEntry>* e) override {
-    return real_.ListDirectory(p, e);
-  }
-  bool DiskSpace(std::string_view p, uint64_t* f, uint64_t* t) override { return real_.DiskSpace(p, f, t); }
-  std::string HostPath(std::string_view p) override { return real_.HostPath(p); }
-  std::string GetEnv(std::string_view n) override { return real_.GetEnv(n); }
-  std::string ProgramPath() override { return real_.ProgramPath(); }
-  const std::vector<std::string>& Arguments() override { return real_.Arguments(); }
-  void* AllocateBlock(size_t s) override { return real_.AllocateBlock(s); }
-  void FreeBlock(void* b) override { real_.FreeBlock(b); }
-  [[noreturn]] void Exit(int code) override {
-    real_.Exit(code);
-    std::abort();
-  }
-  int PendingStop() override { return real_.PendingStop(); }
-  os::ClockReading Now() override { return real_.Now(); }
-  void SleepMilliseconds(int ms) override { real_.SleepMilliseconds(ms); }
   bool OutputIsTerminal() override { return false; }
   bool InputIsTerminal() override { return false; }
   void WritePlain(std::string_view utf8) override { real_.WritePlain(utf8); }
@@ -106,7 +66,7 @@ class ScriptedKeys : public os::Os {
   void Sound(int, int) override {}
 
  private:
-  os::Os& real_;
+  os::Console& real_;
   std::string pending_;
   Clock::time_point handedOut_;
 };
@@ -127,8 +87,10 @@ std::string NameOfRecord(uint32_t n, uint32_t* records) {
 
 int main(int argc, char** argv) {
   os::SetCommandLine(argc, argv);
-  ScriptedKeys keys(os::Real());
-  os::Install(&keys);
+  ScriptedKeys keys(*os::HostSeam().console);
+  os::Seam seam;
+  seam.console = &keys;
+  os::Install(seam);
   MessageBaseDir = "C:\\RA\\MSGBASE\\";
   SystemDir = "C:\\RA\\";
   static uint8_t work[kWorkBufferSize];
@@ -160,7 +122,7 @@ int main(int argc, char** argv) {
   Engine.items[4].style = 1;  // the main menu's bar on "User Editor"
   for (int guard = 0; guard < 1000 && !keys.script.empty(); ++guard)
     if (!RunMenuTurn()) break;
-  os::Install(nullptr);
+  os::Install({});
 
   std::printf("user_list_bench: %u users, %u CPUs, index %s WorkBuffer\n", records,
               std::thread::hardware_concurrency(), IndexInWorkBuffer() ? "in" : "outside");

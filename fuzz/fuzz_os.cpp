@@ -26,7 +26,7 @@ class UnwindingOs : public FakeOs {
 FakeOs& FuzzOs() {
   static UnwindingOs* fuzzOs = [] {
     auto* created = new UnwindingOs;
-    os::Install(created);
+    os::Install(created->AsSeam());
     return created;
   }();
   return *fuzzOs;

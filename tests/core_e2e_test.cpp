@@ -89,6 +89,7 @@ TEST(ProgramRun, ExitCodesOfTheFailures) {
   }
   {
     e2e::SampleBbs bbs;
+    e2e::UseTestBuild(bbs.TavikDir());
     e2e::RunResult r = bbs.Run("-G", {{"TAVIKRA_FAULTS", "alloc"}});
     EXPECT_EQ(r.exitCode, 10) << r.output;
     EXPECT_TRUE(Contains(r.output, "■ Zu wenig Speicher\n")) << r.output;
@@ -96,6 +97,7 @@ TEST(ProgramRun, ExitCodesOfTheFailures) {
   {
     // The first write of a -G run is the configuration at its end.
     e2e::SampleBbs bbs;
+    e2e::UseTestBuild(bbs.TavikDir());
     e2e::RunResult r = bbs.Run("-G", {{"TAVIKRA_FAULTS", "write=1"}});
     EXPECT_EQ(r.exitCode, 101) << r.output;
     EXPECT_TRUE(Contains(r.output, "■ Tavik!Ra mit Errorlevel 101 abgebrochen\n")) << r.output;

@@ -23,6 +23,23 @@ inline std::string BinDir() {
   return dir ? dir : "build/bin";
 }
 
+// The test builds of the programs, under the same names: the fault injection
+// of TAVIKRA_FAULTS ("write=3", "full=1", "stop=7", "alloc", ...) is in them
+// and in no installed program.
+inline std::string TestBinDir() { return BinDir() + "/../test-bin"; }
+
+// Points the tavik!ra of a board's directory (the link samplebbs makes) at
+// the test build, or back at the program as built. The program finds its
+// files by its own name and directory, so the link keeps both.
+inline void UseTestBuild(const std::string& tavikDir, bool testBuild = true) {
+  std::filesystem::path link = std::filesystem::path(tavikDir) / "tavik!ra";
+  std::error_code ignored;
+  std::filesystem::remove(link, ignored);
+  std::filesystem::create_symlink(
+      std::filesystem::absolute(std::filesystem::path(testBuild ? TestBinDir() : BinDir()) / "tavik!ra"), link,
+      ignored);
+}
+
 // The source tree, from where this header lies (TAVIKRA_SOURCE overrides).
 inline std::filesystem::path SourceDir() {
   const char* dir = std::getenv("TAVIKRA_SOURCE");

@@ -99,6 +99,7 @@ class FaultInjection : public ::testing::TestWithParam<Scenario> {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     fs::copy(pristine_.root, dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    e2e::UseTestBuild(dir + "/TAVIK");
     return e2e::RunCommand(dir + "/TAVIK", std::string("./tavik!ra ") + GetParam().arguments,
                            {{"TAVIKRA_DRIVE_C", dir}, {"TAVIKRA_FAULTS", fault}});
   }
@@ -264,8 +265,10 @@ TEST(StopPoints, APackStoppedBeforeAnyChangeIsMadeWholeByTheNextEvent) {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
     fs::copy(pristine.root, dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    e2e::UseTestBuild(dir + "/TAVIK");
     o.stopped =
         e2e::RunCommand(dir + "/TAVIK", "./tavik!ra -E", {{"TAVIKRA_DRIVE_C", dir}, {"TAVIKRA_FAULTS", o.fault}});
+    e2e::UseTestBuild(dir + "/TAVIK", false);  // the next run is the board's own program
     o.next = e2e::RunCommand(dir + "/TAVIK", "./tavik!ra -E", {{"TAVIKRA_DRIVE_C", dir}});
     o.problems = e2e::UserBaseProblems(dir + "/RA/MSGBASE", kept);
     return o;

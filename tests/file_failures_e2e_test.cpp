@@ -245,6 +245,7 @@ TEST(SetupOnAFullDisk, TheSaveNamesTheFileBelowWhatTheTerminalShowed) {
   e2e::SampleBbs bbs;
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   const std::string config = e2e::ReadFile(e2e::ConfigPath(bbs));
+  e2e::UseTestBuild(bbs.TavikDir());
   tmux::Screen screen;
   ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(),
                                              {{"TAVIKRA_DRIVE_C", bbs.root}, {"TAVIKRA_FAULTS", "full=1"}}}));

@@ -31,9 +31,10 @@ std::vector<SampleLayout> ReadSampleLayouts(const std::string& path) {
 
 e2e::RunResult RunGenerator(const e2e::SampleBbs& bbs, const std::string& program,
                             const std::string& args = "",
-                            std::vector<std::pair<std::string, std::string>> env = {}) {
+                            std::vector<std::pair<std::string, std::string>> env = {},
+                            const std::string& binDir = e2e::BinDir()) {
   env.emplace_back("TAVIKRA_DRIVE_C", bbs.root);
-  return e2e::RunCommand(bbs.TavikDir(), e2e::Quote(e2e::BinDir() + "/" + program) + " " + args, env);
+  return e2e::RunCommand(bbs.TavikDir(), e2e::Quote(binDir + "/" + program) + " " + args, env);
 }
 
 TEST(Generators, DoorMenuListsTheSampleStatistics) {
@@ -106,12 +107,12 @@ TEST(Generators, StatMenuWritesTwoMenusWithTheirQuestionnaires) {
 TEST(Generators, AFullDiskLeavesNoHalfWrittenFile) {
   e2e::SampleBbs bbs;
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
-  e2e::RunResult r = RunGenerator(bbs, "doormenu", "", {{"TAVIKRA_FAULTS", "full=1"}});
+  e2e::RunResult r = RunGenerator(bbs, "doormenu", "", {{"TAVIKRA_FAULTS", "full=1"}}, e2e::TestBinDir());
   EXPECT_EQ(r.exitCode, 101) << r.output;
   EXPECT_TRUE(Contains(r.output, "! WRITE ERROR ON DOORSTAT.CTL: DISK FULL\n")) << r.output;
   EXPECT_FALSE(std::filesystem::exists(bbs.Path("TAVIK/doorstat.ctl")));
 
-  r = RunGenerator(bbs, "statmenu", "", {{"TAVIKRA_FAULTS", "full=2"}});
+  r = RunGenerator(bbs, "statmenu", "", {{"TAVIKRA_FAULTS", "full=2"}}, e2e::TestBinDir());
   EXPECT_EQ(r.exitCode, 101) << r.output;
   EXPECT_TRUE(Contains(r.output, "Schreibfehler in statz.q-a: Datenträger voll\n")) << r.output;
   EXPECT_FALSE(std::filesystem::exists(bbs.Path("TAVIK/statz.mnu")));

@@ -367,6 +367,21 @@ TEST(Install, TheInstalledProgramsRunASampleBoardThroughItsProgramLink) {
     EXPECT_GT(fs::file_size(board.TavikDir() + "/" + menu), 0u) << menu;
 }
 
+// The fault injection of the end-to-end tests lives in the test builds only:
+// an installed program has not even the name of its switch, and ignores it.
+TEST(Install, NoInstalledProgramCanHaveFaultsInjected) {
+  InstalledBoard board;
+  ASSERT_TRUE(Ready(board));
+  for (const char* program : {"tavik!ra", "doormenu", "statmenu"}) {
+    EXPECT_FALSE(e2e::Contains(e2e::ReadFile(board.installed.Bin(program)), "TAVIKRA_FAULTS")) << program;
+    // The search would find it where it is.
+    EXPECT_TRUE(e2e::Contains(e2e::ReadFile(e2e::TestBinDir() + "/" + program), "TAVIKRA_FAULTS")) << program;
+  }
+  e2e::RunResult r = e2e::RunCommand(board.TavikDir(), "'./tavik!ra' -G",
+                                     {{"TAVIKRA_DRIVE_C", board.root}, {"TAVIKRA_FAULTS", "alloc,write=1"}});
+  ExpectPlainCompleteReport(r, "tavik!ra -G");
+}
+
 // ---- the document's cron and systemd examples ----
 
 TEST(RunningOnABoard, TheCrontabRunsAsCronRunsIt) {

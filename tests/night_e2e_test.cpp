@@ -334,6 +334,7 @@ TEST(NightRerun, AnEventThatFailedInTheStatisticsGreetsAndBooksOnceOnly) {
     auto env = e2e::FakeTime("2027-05-17 10:00:00");
     env.emplace_back("TAVIKRA_DRIVE_C", root);
     env.emplace_back("TAVIKRA_FAULTS", faults);
+    e2e::UseTestBuild(root + "/TAVIK", !faults.empty());
     return e2e::RunCommand(root + "/TAVIK", "./tavik!ra -E", env);
   };
   auto activityDays = [](const std::string& root) {

@@ -89,6 +89,7 @@ TEST(DisplayFileReplacement, ADiskFailingAnywhereInARunLeavesEachDisplayFileForm
   ASSERT_EQ(wholeFiles.size(), 4u);
   const std::string config = e2e::ReadFile(bbs.Path("TAVIK/tavik!ra.cf1"));
 
+  e2e::UseTestBuild(bbs.TavikDir());
   for (const char* kind : {"write", "sync"}) {
     bool through = false;
     int n = 1;

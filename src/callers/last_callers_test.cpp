@@ -321,9 +321,9 @@ TEST_F(LastCallersFromLogTest, ALineFindingTheDayFilesRotatedByAnotherKeepsYeste
     fs::rename(fake->Host("TAVIK/TAVIK!RA.ls0"), fake->Host("TAVIK/TAVIK!RA.ls1"));
     WriteDayFile('0', {otherToday});
   };
-  os::Install(&other);
+  os::Install(other.AsSeam());
   BuildLastCallers();
-  os::Install(&fake.fake);
+  os::Install(fake.fake.AsSeam());
 
   EXPECT_EQ(other.locks, 2);
   // The call that ended before midnight went to yesterday's file before the lock.

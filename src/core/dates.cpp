@@ -25,10 +25,10 @@ DateRec DateOf(const os::ClockReading& now) {
 
 }  // namespace
 
-DateRec Today() { return DateOf(os::Current().Now()); }
+DateRec Today() { return DateOf(os::CurrentClock().Now()); }
 
 TimeOfDay NowTime() {
-  os::ClockReading now = os::Current().Now();
+  os::ClockReading now = os::CurrentClock().Now();
   return TimeOfDay{static_cast<int16_t>(now.hour), static_cast<int16_t>(now.minute),
                    static_cast<int16_t>(now.second)};
 }
@@ -96,7 +96,7 @@ int32_t UnixTime(const DateTimeRec& dateTime) {
 
 int32_t UnixNow() {
   // One clock reading, so that midnight cannot fall between date and time.
-  os::ClockReading now = os::Current().Now();
+  os::ClockReading now = os::CurrentClock().Now();
   return UnixTime(DateTimeRec{DateOf(now), static_cast<int16_t>(now.hour), static_cast<int16_t>(now.minute),
                               static_cast<int16_t>(now.second)});
 }

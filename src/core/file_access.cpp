@@ -15,7 +15,7 @@ namespace {
 uint8_t openMode = os::kModeCompatibility;
 
 int OpenByKind(DosFile& file, const std::string& name, uint32_t recordSize, int kind) {
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   int handle = 0;
   int code;
   if (kind == kCreateOrTruncate) {
@@ -55,7 +55,7 @@ void ReportEnglish(std::string_view name, int code, int exitCode, int cause);
 
 // Outside a batch run, on a terminal, the German report is a box that waits
 // for its key; otherwise it is one plain line.
-bool ReportIsABox() { return !BatchMode && os::Current().OutputIsTerminal(); }
+bool ReportIsABox() { return !BatchMode && os::CurrentConsole().OutputIsTerminal(); }
 
 void CheckHandle(const DosFile& file) {
   // Using a closed file is a program fault; DOS reports it as error 103.
@@ -72,7 +72,7 @@ std::string MissingDriveVariable(std::string_view path) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
   if (letter < 'A' || letter > 'Z') return {};
   std::string name = std::string("TAVIKRA_DRIVE_") + letter;
-  return os::Current().GetEnv(name).empty() ? name : std::string();
+  return os::CurrentProcess().GetEnv(name).empty() ? name : std::string();
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, 
   // Only a box on the screen waits for its key and is taken away again; a
   // plain report line (batch run, no terminal) waits for nothing.
   if (ReportIsABox()) {
-    while (os::Current().InputIsTerminal() && !PollKey()) os::Current().SleepMilliseconds(20);
+    while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
     RestoreArea();
     PresentScreen();
   }
@@ -156,7 +156,7 @@ void ReportEnglish(std::string_view name, int code, int exitCode, int cause) {
   std::string text;
   if (code == os::kReadError || code == os::kWriteError) {
     // A file that failed once open: which one, what was done, and why.
-    text = FailureText(path, code, cause >= 0 ? cause : os::Current().LastFailureCause(), true);
+    text = FailureText(path, code, cause >= 0 ? cause : os::CurrentFiles().LastFailureCause(), true);
   } else {
     std::string digits = LongToStr(code % 1000);
     while (digits.size() < 3) digits.insert(digits.begin(), '0');
@@ -175,10 +175,10 @@ void ReportEnglish(std::string_view name, int code, int exitCode, int cause) {
     WriteLine("! " + text);
     std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
     if (!variable.empty()) WriteLine("! DRIVE " + path.substr(0, 2) + " IS NOT MAPPED - SET " + variable);
-    if (os::Current().OutputIsTerminal()) {
-      os::Current().Sound(1000, 0);
+    if (os::CurrentConsole().OutputIsTerminal()) {
+      os::CurrentConsole().Sound(1000, 0);
       BeepPause(10);
-      os::Current().Sound(0, 0);
+      os::CurrentConsole().Sound(0, 0);
       BeepPause(10);
     }
   }
@@ -189,14 +189,14 @@ void ReportEnglish(std::string_view name, int code, int exitCode, int cause) {
 
 void BeepPause(int units) {
   // 400 scan lines of a 31.5 kHz adapter are about 13 ms.
-  os::Current().SleepMilliseconds(units * 13);
+  os::CurrentClock().SleepMilliseconds(units * 13);
 }
 
 bool ReadRecordAt(std::string_view name, void* buffer, uint32_t recordSize, uint32_t recordNumber) {
   std::fill_n(static_cast<uint8_t*>(buffer), recordSize, 0);
   DosFile file;
   if (!OpenShared(file, name, recordSize, kOpenReadOnly)) return false;
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   size_t got = 0;
   int code = sys.Seek(file.handle, static_cast<uint64_t>(recordNumber) * recordSize);
   if (code == 0) code = sys.Read(file.handle, buffer, recordSize, &got);
@@ -215,8 +215,8 @@ int LockRegion(DosFile& file, uint32_t offset, uint32_t length, bool unlock) {
   CheckHandle(file);
   int code = 0;
   for (int attempt = 1; attempt <= 20; ++attempt) {
-    code = os::Current().Lock(file.handle, offset, length, unlock);
-    if (attempt >= 2) os::Current().SleepMilliseconds(500);
+    code = os::CurrentFiles().Lock(file.handle, offset, length, unlock);
+    if (attempt >= 2) os::CurrentClock().SleepMilliseconds(500);
     HaltIfStopped();
     if (code == 0 || code == os::kInvalidFunction) break;
   }
@@ -228,18 +228,18 @@ int WaitForLock(DosFile& file, uint64_t offset, os::LockKind kind, int maxMillis
   constexpr int kPollMilliseconds = 20;
   for (int waited = 0;; waited += kPollMilliseconds) {
     HaltIfStopped();
-    int code = os::Current().LockRange(file.handle, offset, 1, kind);
+    int code = os::CurrentFiles().LockRange(file.handle, offset, 1, kind);
     if (code != os::kLockViolation || waited >= maxMilliseconds) return code;
-    os::Current().SleepMilliseconds(kPollMilliseconds);
+    os::CurrentClock().SleepMilliseconds(kPollMilliseconds);
   }
 }
 
 void Unlock(DosFile& file, uint64_t offset) {
-  if (file.isOpen()) os::Current().LockRange(file.handle, offset, 1, os::kUnlock);
+  if (file.isOpen()) os::CurrentFiles().LockRange(file.handle, offset, 1, os::kUnlock);
 }
 
 void HaltOnFileError(std::string_view name, bool english, int code, int cause) {
-  if (cause < 0) cause = os::Current().LastFailureCause();
+  if (cause < 0) cause = os::CurrentFiles().LastFailureCause();
   std::string text = FailureText(english ? UpperAscii(name) : std::string(name), code, cause, english);
   if (english) {
     if (text.size() > 78) text.resize(78);
@@ -258,7 +258,7 @@ void HaltOnFileError(const DosFile& file, int code, int cause) {
 
 bool FileExists(std::string_view path) {
   os::DirEntry entry;
-  return os::Current().Find(path, &entry);
+  return os::CurrentFiles().Find(path, &entry);
 }
 
 void SeekRecord(DosFile& file, uint32_t record) {
@@ -268,14 +268,14 @@ void SeekRecord(DosFile& file, uint32_t record) {
 uint32_t FilePosRecords(DosFile& file) {
   CheckHandle(file);
   uint64_t pos = 0;
-  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
+  if (int code = os::CurrentFiles().Tell(file.handle, &pos)) IoFailure(file, code);
   return static_cast<uint32_t>(pos / file.recordSize);
 }
 
 uint64_t FileSizeBytes(DosFile& file) {
   CheckHandle(file);
   uint64_t size = 0;
-  if (int code = os::Current().Size(file.handle, &size)) IoFailure(file, code);
+  if (int code = os::CurrentFiles().Size(file.handle, &size)) IoFailure(file, code);
   return size;
 }
 
@@ -290,7 +290,7 @@ size_t ReadBytes(DosFile& file, void* buffer, size_t length) {
   auto* p = static_cast<uint8_t*>(buffer);
   while (total < length) {
     size_t got = 0;
-    int code = os::Current().Read(file.handle, p + total, length - total, &got);
+    int code = os::CurrentFiles().Read(file.handle, p + total, length - total, &got);
     if (code != 0) IoFailure(file, os::kReadError);
     if (got == 0) break;
     total += got;
@@ -308,7 +308,7 @@ size_t ReadRecords(DosFile& file, void* buffer, size_t count) {
   if (got % file.recordSize != 0) {
     // Leave the position after the last whole record, as a record read would.
     uint64_t pos = 0;
-    if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
+    if (int code = os::CurrentFiles().Tell(file.handle, &pos)) IoFailure(file, code);
     SeekBytes(file, pos - got % file.recordSize);
   }
   return whole;
@@ -318,7 +318,7 @@ void WriteBytes(DosFile& file, const void* buffer, size_t length) {
   CheckHandle(file);
   HaltIfStopped();
   if (length == 0) return;
-  if (os::Current().Write(file.handle, buffer, length) != 0) IoFailure(file, os::kWriteError);
+  if (os::CurrentFiles().Write(file.handle, buffer, length) != 0) IoFailure(file, os::kWriteError);
 }
 
 void WriteRecord(DosFile& file, const void* buffer) { WriteBytes(file, buffer, file.recordSize); }
@@ -330,15 +330,15 @@ void WriteRecords(DosFile& file, const void* buffer, size_t count) {
 void SeekBytes(DosFile& file, uint64_t position) {
   CheckHandle(file);
   HaltIfStopped();
-  if (os::Current().Seek(file.handle, position) != 0) IoFailure(file, os::kReadError);
+  if (os::CurrentFiles().Seek(file.handle, position) != 0) IoFailure(file, os::kReadError);
 }
 
 void TruncateFile(DosFile& file) {
   CheckHandle(file);
   HaltIfStopped();
   uint64_t pos = 0;
-  if (int code = os::Current().Tell(file.handle, &pos)) IoFailure(file, code);
-  if (os::Current().Truncate(file.handle, pos) != 0) IoFailure(file, os::kWriteError);
+  if (int code = os::CurrentFiles().Tell(file.handle, &pos)) IoFailure(file, code);
+  if (os::CurrentFiles().Truncate(file.handle, pos) != 0) IoFailure(file, os::kWriteError);
 }
 
 uint64_t CopyFileBytes(DosFile& from, DosFile& to, uint8_t* block, size_t blockBytes) {
@@ -355,19 +355,19 @@ uint64_t CopyFileBytes(DosFile& from, DosFile& to, uint8_t* block, size_t blockB
 void FlushFile(DosFile& file) {
   CheckHandle(file);
   HaltIfStopped();
-  if (os::Current().Sync(file.handle) != 0) IoFailure(file, os::kWriteError);
+  if (os::CurrentFiles().Sync(file.handle) != 0) IoFailure(file, os::kWriteError);
 }
 
 void CloseFile(DosFile& file) {
   if (!file.isOpen()) return;
-  int code = os::Current().Close(file.handle);
+  int code = os::CurrentFiles().Close(file.handle);
   file.handle = 0;
   // A close that fails lost buffered data: that is a write error.
   if (code != 0) IoFailure(file, os::kWriteError);
 }
 
-int DeleteFile(std::string_view name) { return os::Current().Delete(CutPath(name)); }
+int DeleteFile(std::string_view name) { return os::CurrentFiles().Delete(CutPath(name)); }
 int RenameFile(std::string_view from, std::string_view to) {
-  return os::Current().Rename(CutPath(from), CutPath(to));
+  return os::CurrentFiles().Rename(CutPath(from), CutPath(to));
 }
-int MakeDirectory(std::string_view name) { return os::Current().MakeDirectory(CutPath(name)); }
+int MakeDirectory(std::string_view name) { return os::CurrentFiles().MakeDirectory(CutPath(name)); }

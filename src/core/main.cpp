@@ -19,7 +19,7 @@
 
 namespace {
 
-bool HasTerminal() { return os::Current().OutputIsTerminal() && os::Current().InputIsTerminal(); }
+bool HasTerminal() { return os::CurrentConsole().OutputIsTerminal() && os::CurrentConsole().InputIsTerminal(); }
 
 // `reason`: the report line of what led into the setup, when it was not asked for.
 [[noreturn]] void NeedTerminal(std::string_view reason = {}) {
@@ -44,8 +44,8 @@ std::string NoConfiguration(std::string_view name, std::string_view why) {
   Halt(0);
 }
 
-void WriteHelp(os::Os& sys) {
-  std::string config = cp437::FromUtf8(BasePathFromProgramPath(sys.ProgramPath()));
+void WriteHelp() {
+  std::string config = cp437::FromUtf8(BasePathFromProgramPath(os::CurrentProcess().ProgramPath()));
   std::string text =
       "Aufruf: tavik!ra [-L] [-S] [-G] [-E] [-N<Zahl>]  die Tasks, auch ohne Terminal\n"
       "        tavik!ra [-D | -U]                       das Setup, auf einem Terminal\n"
@@ -68,17 +68,17 @@ void WriteHelp(os::Os& sys) {
       "30 config.ra fehlt, 40 Konfiguration kaputt oder Lastcaller-Tagesdatei nicht\n"
       "anlegbar, 50 -U: mehr als 65536 User, ab 100 Ein-/Ausgabefehler,\n"
       "128 + Signal: gestoppt.\n"_cp.str();
-  sys.WritePlain(cp437::ToUtf8(text));
+  os::CurrentConsole().WritePlain(cp437::ToUtf8(text));
 }
 
 // Answered before anything else: no screen, no file, no closing line.
-void AnswerInformationRequest(os::Os& sys) {
-  switch (FindInformationRequest(sys.Arguments())) {
+void AnswerInformationRequest() {
+  switch (FindInformationRequest(os::CurrentProcess().Arguments())) {
     case InformationRequest::kNone: return;
-    case InformationRequest::kHelp: WriteHelp(sys); break;
-    case InformationRequest::kVersion: sys.WritePlain(VersionLine("tavik!ra")); break;
+    case InformationRequest::kHelp: WriteHelp(); break;
+    case InformationRequest::kVersion: os::CurrentConsole().WritePlain(VersionLine("tavik!ra")); break;
   }
-  sys.Exit(0);
+  os::CurrentProcess().Exit(0);
 }
 
 // LastRunDate as the record keeps it (year with four digits).
@@ -113,10 +113,10 @@ void LoadSetupConfig() {
 void WriteReportHeader() {
   WriteHeading(TitleText);
   std::string params;
-  for (const std::string& a : os::Current().Arguments()) params += cp437::FromUtf8(a) + " ";
+  for (const std::string& a : os::CurrentProcess().Arguments()) params += cp437::FromUtf8(a) + " ";
   WriteLabelLine("Parameter", params);
   // A typing error in a crontab must not look like a run that did its work.
-  for (const std::string& a : os::Current().Arguments())
+  for (const std::string& a : os::CurrentProcess().Arguments())
     if (IsSwitchForm(a) && !IsKnownSwitch(a))
       WriteLine("  ! Parameter " + cp437::FromUtf8(a) + " unbekannt - wird ignoriert");
   if (!HasSwitch("L", false) && !HasSwitch("S", false) && !HasSwitch("G", false) && !HasSwitch("E", false))
@@ -170,7 +170,7 @@ void RunDailyEvent() {
   BatchMode = true;
   // A shutdown or a timer's timeout ends the run through the exit handler.
   os::CatchStopSignals();
-  if (os::Current().OutputIsTerminal()) {
+  if (os::CurrentConsole().OutputIsTerminal()) {
     ClearScreen(0x07);
     SetOutputWindow(2, 12, 79, ScreenRows() - 1);
     DrawPicture(1, 5, 1);
@@ -194,21 +194,20 @@ void RunDailyEvent() {
 }  // namespace
 
 void RunProgram() {
-  os::Os& sys = os::Current();
-  AnswerInformationRequest(sys);
-  WorkBuffer = static_cast<uint8_t*>(sys.AllocateBlock(kWorkBufferSize));
+  AnswerInformationRequest();
+  WorkBuffer = static_cast<uint8_t*>(os::CurrentMemory().AllocateBlock(kWorkBufferSize));
   if (!WorkBuffer) {
     WriteHeading("Zu wenig Speicher"_cp);
     Halt(10);
   }
   std::memset(WorkBuffer, 0, kWorkBufferSize);
   SetTextColour(15);
-  TallScreen = sys.OutputIsTerminal() && sys.TerminalRows() >= 50;
-  const bool wantsSetup = sys.Arguments().empty() || HasSwitch("D", false) || HasSwitch("U", false);
+  TallScreen = os::CurrentConsole().OutputIsTerminal() && os::CurrentConsole().TerminalRows() >= 50;
+  const bool wantsSetup = os::CurrentProcess().Arguments().empty() || HasSwitch("D", false) || HasSwitch("U", false);
   // The setup draws on its own screen; the terminal's own stays as it was.
   if (!wantsSetup) SetCursorShape(0);
 
-  std::string programPath = sys.ProgramPath();
+  std::string programPath = os::CurrentProcess().ProgramPath();
   LineNumber = static_cast<uint8_t>(LineNumberFromPath(programPath));
   HasSwitch("N", true);
   ProgramBasePath = BasePathFromProgramPath(programPath);
@@ -227,7 +226,7 @@ void RunProgram() {
   AreaIndexAvailable = FileExists(SystemDir + "messages.rdx");
   BatchMode = false;
 
-  if (sys.Arguments().empty()) StartSetup(0);
+  if (os::CurrentProcess().Arguments().empty()) StartSetup(0);
   if (HasSwitch("D", false)) {
     ScreenLayoutDefaults();
     StartSetup(0);

@@ -112,7 +112,7 @@ namespace {
 
 // The first parameter that is the switch, and its number.
 bool FindSwitch(std::string_view letters, bool numeric, long long& number) {
-  for (const std::string& a : os::Current().Arguments())
+  for (const std::string& a : os::CurrentProcess().Arguments())
     if (MatchesSwitch(a, letters, numeric, number)) return true;
   return false;
 }
@@ -141,7 +141,7 @@ bool IsKnownSwitch(std::string_view parameter) {
 
 void HaltIfStopped() {
   if (exiting) return;
-  if (int signal = os::Current().PendingStop()) Halt(StopExitCode(signal));
+  if (int signal = os::CurrentProcess().PendingStop()) Halt(StopExitCode(signal));
 }
 
 namespace {
@@ -157,25 +157,24 @@ void WriteClosingReport() {
 }  // namespace
 
 void Halt(int exitCode) {
-  os::Os& sys = os::Current();
   // An undo that fails ends the run at once; the cause is on the report first.
   if (exiting) {
-    if (BatchMode || !sys.OutputIsTerminal()) WriteClosingReport();
-    sys.Exit(exitCode);
+    if (BatchMode || !os::CurrentConsole().OutputIsTerminal()) WriteClosingReport();
+    os::CurrentProcess().Exit(exitCode);
   }
   exiting = true;
   // Before what the undos report: the cause comes first.
-  if (BatchMode || !sys.OutputIsTerminal()) WriteClosingReport();
+  if (BatchMode || !os::CurrentConsole().OutputIsTerminal()) WriteClosingReport();
   // Each is taken off before it runs; one that fails ends the program above.
   while (undoCount > 0) {
     ExitUndo pending = undos[--undoCount];
     pending.undo(pending.context);
   }
   if (WorkBuffer) {
-    sys.FreeBlock(WorkBuffer);
+    os::CurrentMemory().FreeBlock(WorkBuffer);
     WorkBuffer = nullptr;
   }
-  if (!BatchMode && sys.OutputIsTerminal()) {
+  if (!BatchMode && os::CurrentConsole().OutputIsTerminal()) {
     // The closing line goes below what the terminal showed before the setup,
     // and stays there.
     LeaveFullScreen();
@@ -189,7 +188,7 @@ void Halt(int exitCode) {
     WriteHeading("Tavik!Ra mit Errorlevel "_cp.str() + LongToStr(exitCode) + " abgebrochen");
   SetCursorShape(2);
   PresentScreen();
-  sys.Exit(exitCode);
+  os::CurrentProcess().Exit(exitCode);
   std::abort();  // Exit does not come back; the compiler cannot see that through the seam
 }
 

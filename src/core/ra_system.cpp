@@ -71,7 +71,7 @@ bool LoadRemoteAccessSystem() {
   AvatarDir = WorkingDir(Config.SystemPaths[2]);
   RipDir = WorkingDir(Config.SystemPaths[3]);
   MessageTextDir = WorkingDir(Config.SystemPaths[5]);
-  std::string ra = os::Current().GetEnv("RA");
+  std::string ra = os::CurrentProcess().GetEnv("RA");
   if (!ra.empty()) SystemDir = WorkingDir(ra.substr(0, kPathCapacity));
 
   RaConfig config;
@@ -100,7 +100,7 @@ void ReadRemoteAccessSystem() {
 bool RereadRemoteAccessSystem() { return LoadRemoteAccessSystem(); }
 
 void ImportRemoteAccessPaths() {
-  std::string ra = os::Current().GetEnv("RA");
+  std::string ra = os::CurrentProcess().GetEnv("RA");
   if (ra.empty()) return;
   RaConfig config;
   if (ReadRaConfig(WorkingDir(ra.substr(0, kPathCapacity)), config)) {
@@ -108,6 +108,6 @@ void ImportRemoteAccessPaths() {
     for (int i = 1; i <= 3; ++i) Config.SystemPaths[i] = config.textPath.view();
     Config.SystemPaths[4] = "";
   }
-  Config.SystemPaths[5] = ProgramDirectory(os::Current().ProgramPath());
+  Config.SystemPaths[5] = ProgramDirectory(os::CurrentProcess().ProgramPath());
   RereadRemoteAccessSystem();
 }

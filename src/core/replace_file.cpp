@@ -10,7 +10,7 @@
 namespace {
 
 void RemoveTemporary(ReplacementFile& replacement) {
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   if (replacement.file.isOpen()) sys.Close(replacement.file.handle);
   replacement.file.handle = 0;
   if (!replacement.temporaryPath.empty()) sys.Delete(replacement.temporaryPath);
@@ -35,9 +35,8 @@ void RemovePendingUndo(void*) {
 // line waits for nothing.
 bool ReportFailure(const std::string& name, int code) {
   ReportFileError(name, code);
-  os::Os& sys = os::Current();
-  if (!BatchMode && sys.OutputIsTerminal()) {
-    while (sys.InputIsTerminal() && !PollKey()) sys.SleepMilliseconds(20);
+  if (!BatchMode && os::CurrentConsole().OutputIsTerminal()) {
+    while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
     RestoreArea();
     PresentScreen();
   }
@@ -59,7 +58,7 @@ bool OpenReplacement(ReplacementFile& replacement, std::string_view target) {
   replacement.target = CutPath(target);
   replacement.temporaryPath.clear();
   int handle = 0;
-  if (int code = os::Current().CreateTemporary(replacement.target, &handle, &replacement.temporaryPath))
+  if (int code = os::CurrentFiles().CreateTemporary(replacement.target, &handle, &replacement.temporaryPath))
     return ReportFailure(replacement.target, code);
   replacement.file.handle = handle;
   replacement.file.recordSize = 1;
@@ -70,7 +69,7 @@ bool OpenReplacement(ReplacementFile& replacement, std::string_view target) {
 }
 
 bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   // Every file's bytes on disk before any name points at it: after a crash
   // each name holds the former file or the whole new one. One data flush a
   // file, all after the writes, lets the file system commit them together.

@@ -10,7 +10,7 @@
 namespace {
 
 // Without a terminal the report is plain UTF-8 text: no window, no colours.
-bool OnTerminal() { return os::Current().OutputIsTerminal() && !ScreenWasLeft(); }
+bool OnTerminal() { return os::CurrentConsole().OutputIsTerminal() && !ScreenWasLeft(); }
 
 int colour = 15;
 // What was written since the last line end, and in which colour it began.
@@ -26,7 +26,7 @@ void Emit(std::string_view text) {
   if (OnTerminal())
     ConsoleWrite(text);
   else
-    os::Current().WritePlain(cp437::ToUtf8(text));
+    os::CurrentConsole().WritePlain(cp437::ToUtf8(text));
 }
 
 void UseColour(int attribute) {

@@ -115,7 +115,7 @@ void StampLastRun(const DateRec& today) {
   Config.Version = 3;
   Config.LastRunDate = {static_cast<uint16_t>(today.year), static_cast<uint16_t>(today.month),
                         static_cast<uint16_t>(today.day), static_cast<uint16_t>(today.dayOfWeek)};
-  os::ClockReading now = os::Current().Now();
+  os::ClockReading now = os::CurrentClock().Now();
   Config.LastRunTime = {static_cast<uint16_t>(now.hour), static_cast<uint16_t>(now.minute),
                         static_cast<uint16_t>(now.second), static_cast<uint16_t>(now.hundredths)};
 }

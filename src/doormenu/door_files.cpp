@@ -30,7 +30,7 @@ std::string ErrorText(std::string_view name, int code, int cause) {
   std::string path = UpperAscii(name);
   // A file that failed once open: which one, what was done, and why.
   if (code == os::kReadError || code == os::kWriteError) {
-    if (cause < 0) cause = os::Current().LastFailureCause();
+    if (cause < 0) cause = os::CurrentFiles().LastFailureCause();
     return (code == os::kReadError ? "READ ERROR ON " : "WRITE ERROR ON ") + path + ": " +
            std::string(os::FailureCauseText(cause, true));
   }
@@ -59,7 +59,7 @@ std::string ToScreen(std::string_view text) {
 
 bool OpenShared(DoorFile& file, std::string_view name, uint32_t recordSize, int kind) {
   std::string cut(name.substr(0, 79));
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   int handle = 0;
   int code = sys.Open(cut, os::kModeDenyNone, kind == kCreateOrTruncate, &handle);
   if (code == os::kFileNotFound && kind == kOpenOrCreate)
@@ -76,7 +76,7 @@ bool OpenShared(DoorFile& file, std::string_view name, uint32_t recordSize, int 
 
 bool CreateReplacement(Replacement& replacement, std::string_view target) {
   std::string cut(target.substr(0, 79));
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   replacement.temporaryPath.clear();
   int handle = 0;
   // A directory of that name would only turn the rename down at the end.
@@ -95,7 +95,7 @@ bool CreateReplacement(Replacement& replacement, std::string_view target) {
 }
 
 int CommitReplacement(Replacement& replacement) {
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   int handle = replacement.file.handle;
   replacement.file.handle = 0;
   if (sys.Close(handle) != os::kOk) {
@@ -112,7 +112,7 @@ int CommitReplacement(Replacement& replacement) {
 
 void DropReplacement(Replacement& replacement) {
   CloseFile(replacement.file);
-  if (!replacement.temporaryPath.empty()) os::Current().Delete(replacement.temporaryPath);
+  if (!replacement.temporaryPath.empty()) os::CurrentFiles().Delete(replacement.temporaryPath);
   replacement.temporaryPath.clear();
 }
 
@@ -120,31 +120,30 @@ void ReportFileErrorEnglish(std::string_view name, int code, int exitCode, int c
   if (code == 0) return;
   std::string text = ErrorText(name, code, cause);
   if (text.size() > 80) text.resize(80);
-  os::Os& sys = os::Current();
-  if (sys.OutputIsTerminal()) {
+  if (os::CurrentConsole().OutputIsTerminal()) {
     // Light red for the report line only; nothing of the program follows it.
-    sys.WritePlain("\x1b[91m" + ToScreen("! " + text) + "\x1b[0m\n");
-    sys.Sound(1000, 0);
+    os::CurrentConsole().WritePlain("\x1b[91m" + ToScreen("! " + text) + "\x1b[0m\n");
+    os::CurrentConsole().Sound(1000, 0);
     BeepPause(10);
-    sys.Sound(0, 0);
+    os::CurrentConsole().Sound(0, 0);
     BeepPause(10);
   } else {
     WriteScreenLine("! " + text);
   }
-  if (exitCode != 0) sys.Exit(exitCode);
+  if (exitCode != 0) os::CurrentProcess().Exit(exitCode);
 }
 
 void BeepPause(int units) {
   // 480 scan lines of a 31.5 kHz adapter are about 15 ms.
-  os::Current().SleepMilliseconds(units * 15);
+  os::CurrentClock().SleepMilliseconds(units * 15);
 }
 
 int ReadRecordBytes(DoorFile& file, void* buffer, size_t* got) {
-  return os::Current().Read(file.handle, buffer, file.recordSize, got);
+  return os::CurrentFiles().Read(file.handle, buffer, file.recordSize, got);
 }
 
 int WriteAllBytes(DoorFile& file, std::string_view bytes) {
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   if (int code = sys.Write(file.handle, bytes.data(), bytes.size())) return code;
   // A full disk may show only when the data reach it.
   if (sys.Sync(file.handle) != os::kOk) return os::kWriteError;
@@ -152,14 +151,14 @@ int WriteAllBytes(DoorFile& file, std::string_view bytes) {
 }
 
 void CloseFile(DoorFile& file) {
-  if (file.isOpen()) os::Current().Close(file.handle);
+  if (file.isOpen()) os::CurrentFiles().Close(file.handle);
   file.handle = 0;
 }
 
 void WriteScreenLine(std::string_view text) {
   std::string line = ToScreen(text);
   line += '\n';
-  os::Current().WritePlain(line);
+  os::CurrentConsole().WritePlain(line);
 }
 
 }  // namespace doormenu

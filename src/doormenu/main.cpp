@@ -21,7 +21,7 @@ bool AnswerInformationRequest(const std::vector<std::string>& arguments) {
             "nicht anlegen, sonst der Fehler (100 Lesefehler, 101 Schreibfehler)."_cp.str()})
         doormenu::WriteScreenLine(line);
       return true;
-    case InformationRequest::kVersion: os::Current().WritePlain(VersionLine("doormenu")); return true;
+    case InformationRequest::kVersion: os::CurrentConsole().WritePlain(VersionLine("doormenu")); return true;
   }
   return false;
 }
@@ -30,6 +30,6 @@ bool AnswerInformationRequest(const std::vector<std::string>& arguments) {
 
 int main(int argc, char** argv) {
   os::SetCommandLine(argc, argv);
-  if (AnswerInformationRequest(os::Current().Arguments())) return 0;
-  return doormenu::RunDoorMenu("", os::Current().Arguments());
+  if (AnswerInformationRequest(os::CurrentProcess().Arguments())) return 0;
+  return doormenu::RunDoorMenu("", os::CurrentProcess().Arguments());
 }

@@ -68,7 +68,7 @@ bool DriveValue(std::string_view word, std::string& value) {
   if (kind != 'F' && kind != 'S' && kind != 'P') return false;
   uint64_t freeBytes = 0, totalBytes = 0;
   std::string root = std::string(1, word[1]) + ":\\";
-  if (!os::Current().DiskSpace(root, &freeBytes, &totalBytes)) freeBytes = totalBytes = 0;
+  if (!os::CurrentFiles().DiskSpace(root, &freeBytes, &totalBytes)) freeBytes = totalBytes = 0;
   if (kind == 'F') value = MegabyteText(freeBytes);
   if (kind == 'S') value = MegabyteText(totalBytes);
   if (kind == 'P') {

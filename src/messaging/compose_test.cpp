@@ -62,7 +62,7 @@ TEST(ExpandPlaceholder, DriveForms) {
   fake.drives['C'] = {1234567890ull, 4000000000ull};
   fake.drives['D'] = {50000, 0};
   fake.drives['E'] = {250000000, 1000000000};
-  os::Install(&fake);
+  os::Install(fake.AsSeam());
   struct Case {
     const char* word;
     const char* expanded;
@@ -72,7 +72,7 @@ TEST(ExpandPlaceholder, DriveForms) {
       {"%Fc:", "Fc:"},    {"%XC:", "XC:"},    {"%FC;", "FC;"},   {"%SE:,", "1000.0,"},
   };
   for (const Case& c : cases) EXPECT_EQ(ExpandPlaceholder(c.word, {}), c.expanded) << c.word;
-  os::Install(nullptr);
+  os::Install({});
 }
 
 // Composes the template into a JAM base and returns the message text.

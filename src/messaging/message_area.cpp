@@ -96,7 +96,7 @@ std::string MsgIdSerial() {
 void RestartMsgIdSerials() { serialTaken = false; }
 
 MessageDateTime CurrentMessageDateTime() {
-  os::ClockReading now = os::Current().Now();
+  os::ClockReading now = os::CurrentClock().Now();
   MessageDateTime when;
   when.dateTime.date = {static_cast<int16_t>(now.year), static_cast<int16_t>(now.month),
                         static_cast<int16_t>(now.day), static_cast<int16_t>(now.dayOfWeek)};

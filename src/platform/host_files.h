@@ -1,6 +1,7 @@
 // DOS file services on top of the host's file system: path mapping, the
 // handle table with the DOS open-mode byte of each handle, DOS error codes.
-// The real Os and the test fake both use it, so tests exercise the same code.
+// The files of the host seam; the test fake uses it too, so tests exercise
+// the same code.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os.h"
+#include "platform/files.h"
 
 namespace os {
 
@@ -32,38 +33,38 @@ int DosErrorOf(int err, const std::string& hostPath);
 std::string ProgramPathFrom(const std::string& argv0, const std::string& workingDirectory,
                             const std::string& searchPath);
 
-class HostFiles {
+class HostFiles : public Files {
  public:
   explicit HostFiles(EnvLookup env) : env_(std::move(env)) {}
-  ~HostFiles();  // closes what is still open
+  ~HostFiles() override;  // closes what is still open
   void CloseAll();
 
-  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle);
-  int Close(int handle);
-  int Read(int handle, void* buffer, size_t length, size_t* got);
-  int Write(int handle, const void* buffer, size_t length);
-  int Seek(int handle, uint64_t position);
-  int Tell(int handle, uint64_t* position);
-  int Size(int handle, uint64_t* size);
-  int Truncate(int handle, uint64_t size);
-  int Sync(int handle);
-  int SyncData(int handle);
-  int LastFailureCause() const { return lastCause_; }
-  int Lock(int handle, uint64_t offset, uint64_t length, bool unlock);
-  uint8_t ModeOf(int handle);
-  int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind);
+  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override;
+  int Close(int handle) override;
+  int Read(int handle, void* buffer, size_t length, size_t* got) override;
+  int Write(int handle, const void* buffer, size_t length) override;
+  int Seek(int handle, uint64_t position) override;
+  int Tell(int handle, uint64_t* position) override;
+  int Size(int handle, uint64_t* size) override;
+  int Truncate(int handle, uint64_t size) override;
+  int Sync(int handle) override;
+  int SyncData(int handle) override;
+  int LastFailureCause() override { return lastCause_; }
+  int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override;
+  uint8_t ModeOf(int handle) override;
+  int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind) override;
 
-  int Delete(std::string_view dosPath);
-  int Rename(std::string_view from, std::string_view to);
-  int MakeDirectory(std::string_view dosPath);
-  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath);
-  int Replace(std::string_view from, std::string_view to);
-  int SyncDirectoryOf(std::string_view dosPath);
-  int SyncDirectoriesOf(const std::vector<std::string>& dosPaths);
-  bool Find(std::string_view dosPath, DirEntry* entry);
-  int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries);
-  bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes);
-  std::string HostPath(std::string_view dosPath);
+  int Delete(std::string_view dosPath) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int MakeDirectory(std::string_view dosPath) override;
+  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) override;
+  int Replace(std::string_view from, std::string_view to) override;
+  int SyncDirectoryOf(std::string_view dosPath) override;
+  int SyncDirectoriesOf(const std::vector<std::string>& dosPaths) override;
+  bool Find(std::string_view dosPath, DirEntry* entry) override;
+  int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries) override;
+  bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) override;
+  std::string HostPath(std::string_view dosPath) override;
 
  private:
   struct Slot {

@@ -10,14 +10,15 @@
 
 namespace {
 
-// The fake runs the same host file code as the real system, below a
-// temporary C:, or the memory drive of the fuzz targets: every case holds for
+// The files interface as the host's files give it, below a temporary C:,
+// and as the memory drive of the fuzz targets gives it: every case holds for
 // both, so the two cannot drift apart.
 struct HostFilesTest : ::testing::TestWithParam<FakeDrive> {
   FakeOs fake{GetParam()};
+  os::Files& files = fake.Drive();  // the drive itself, without the fake's faults
   int Open(std::string_view path, uint8_t mode = os::kModeDenyNone, bool create = false) {
     int handle = 0;
-    int code = fake.Open(path, mode, create, &handle);
+    int code = files.Open(path, mode, create, &handle);
     return code == 0 ? handle : -code;
   }
   void Put(std::string_view relative, std::string_view bytes) { fake.PutFile(relative, bytes); }
@@ -42,35 +43,35 @@ TEST_P(HostFilesTest, MapsDrivesSeparatorsAndHostPaths) {
       {"/tmp\\x", "/tmp/x"},
       {"C:\\A\\\\B", fake.root + "/A/B"},
   };
-  for (const Case& c : cases) EXPECT_EQ(fake.HostPath(c.dos), c.host) << c.dos;
-  EXPECT_EQ(fake.HostPath("E:\\RA"), "");
+  for (const Case& c : cases) EXPECT_EQ(files.HostPath(c.dos), c.host) << c.dos;
+  EXPECT_EQ(files.HostPath("E:\\RA"), "");
   int handle = 0;
-  EXPECT_EQ(fake.Open("E:\\RA\\CONFIG.RA", os::kModeDenyNone, false, &handle), os::kPathNotFound);
+  EXPECT_EQ(files.Open("E:\\RA\\CONFIG.RA", os::kModeDenyNone, false, &handle), os::kPathNotFound);
 }
 
 TEST_P(HostFilesTest, FindsExistingComponentsRegardlessOfCase) {
   Put("RA/MSGBASE/USERS.BBS", "abc");
-  EXPECT_EQ(fake.HostPath("C:\\ra\\msgbase\\users.bbs"), fake.Host("RA/MSGBASE/USERS.BBS"));
+  EXPECT_EQ(files.HostPath("C:\\ra\\msgbase\\users.bbs"), fake.Host("RA/MSGBASE/USERS.BBS"));
   // A new name below an existing directory keeps the case it was given.
-  EXPECT_EQ(fake.HostPath("C:\\ra\\New.Dat"), fake.Host("RA/New.Dat"));
+  EXPECT_EQ(files.HostPath("C:\\ra\\New.Dat"), fake.Host("RA/New.Dat"));
   // An exact match wins over a case-insensitive one.
   Put("RA/users.bbs", "x");
   Put("RA/Users.bbs", "y");
-  EXPECT_EQ(fake.HostPath("C:\\RA\\Users.bbs"), fake.Host("RA/Users.bbs"));
+  EXPECT_EQ(files.HostPath("C:\\RA\\Users.bbs"), fake.Host("RA/Users.bbs"));
   // Without an exact match the first of several in name order, whatever the directory order.
-  EXPECT_EQ(fake.HostPath("C:\\RA\\USERS.bbs"), fake.Host("RA/Users.bbs"));
+  EXPECT_EQ(files.HostPath("C:\\RA\\USERS.bbs"), fake.Host("RA/Users.bbs"));
   Put("RA/USERS.BBS", "z");
-  EXPECT_EQ(fake.HostPath("C:\\RA\\users.bbs"), fake.Host("RA/users.bbs"));
-  EXPECT_EQ(fake.HostPath("C:\\RA\\uSERS.bbs"), fake.Host("RA/USERS.BBS"));
+  EXPECT_EQ(files.HostPath("C:\\RA\\users.bbs"), fake.Host("RA/users.bbs"));
+  EXPECT_EQ(files.HostPath("C:\\RA\\uSERS.bbs"), fake.Host("RA/USERS.BBS"));
 
   int handle = Open("C:\\ra\\MsgBase\\Users.Bbs", os::kModeReadOnlyDenyNone);
   ASSERT_GT(handle, 0);
   char buffer[8];
   size_t got = 0;
-  EXPECT_EQ(fake.Read(handle, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(files.Read(handle, buffer, sizeof buffer, &got), 0);
   EXPECT_EQ(std::string(buffer, got), "abc");
-  EXPECT_EQ(fake.ModeOf(handle), os::kModeReadOnlyDenyNone);
-  EXPECT_EQ(fake.Close(handle), 0);
+  EXPECT_EQ(files.ModeOf(handle), os::kModeReadOnlyDenyNone);
+  EXPECT_EQ(files.Close(handle), 0);
 }
 
 TEST_P(HostFilesTest, OpenErrorsAreDosCodes) {
@@ -81,9 +82,9 @@ TEST_P(HostFilesTest, OpenErrorsAreDosCodes) {
   EXPECT_EQ(-Open("C:\\RA"), os::kAccessDenied);  // a directory is no file
   EXPECT_EQ(-Open("C:\\RA", os::kModeReadOnlyDenyNone), os::kAccessDenied);
   EXPECT_EQ(-Open("C:\\NODIR\\NEW.DAT", os::kModeDenyNone, true), os::kPathNotFound);
-  EXPECT_EQ(fake.MakeDirectory("C:\\RA"), os::kAccessDenied);
-  EXPECT_EQ(fake.Delete("C:\\RA\\NONE"), os::kFileNotFound);
-  EXPECT_EQ(fake.Delete("C:\\RA"), os::kAccessDenied);
+  EXPECT_EQ(files.MakeDirectory("C:\\RA"), os::kAccessDenied);
+  EXPECT_EQ(files.Delete("C:\\RA\\NONE"), os::kFileNotFound);
+  EXPECT_EQ(files.Delete("C:\\RA"), os::kAccessDenied);
 }
 
 TEST(HostFilesOnlyTest, ErrnoAndPermissionsAreDosCodes) {
@@ -107,22 +108,22 @@ TEST(HostFilesOnlyTest, ErrnoAndPermissionsAreDosCodes) {
 TEST_P(HostFilesTest, CreateWriteSeekTruncateRoundTrip) {
   int handle = Open("C:\\Data.Bin", os::kModeDenyNone, true);
   ASSERT_GT(handle, 0);
-  EXPECT_EQ(fake.Write(handle, "0123456789", 10), 0);
-  EXPECT_EQ(fake.Seek(handle, 4), 0);
-  EXPECT_EQ(fake.Truncate(handle, 4), 0);
+  EXPECT_EQ(files.Write(handle, "0123456789", 10), 0);
+  EXPECT_EQ(files.Seek(handle, 4), 0);
+  EXPECT_EQ(files.Truncate(handle, 4), 0);
   uint64_t size = 0, position = 0;
-  EXPECT_EQ(fake.Size(handle, &size), 0);
-  EXPECT_EQ(fake.Tell(handle, &position), 0);
+  EXPECT_EQ(files.Size(handle, &size), 0);
+  EXPECT_EQ(files.Tell(handle, &position), 0);
   EXPECT_EQ(size, 4u);
   EXPECT_EQ(position, 4u);
-  EXPECT_EQ(fake.Sync(handle), 0);
-  EXPECT_EQ(fake.Close(handle), 0);
-  EXPECT_EQ(fake.Close(handle), 6);  // a closed handle is an invalid one
+  EXPECT_EQ(files.Sync(handle), 0);
+  EXPECT_EQ(files.Close(handle), 0);
+  EXPECT_EQ(files.Close(handle), 6);  // a closed handle is an invalid one
   EXPECT_EQ(Get("Data.Bin"), "0123");
   // Creating again truncates the file found regardless of case.
   handle = Open("C:\\DATA.BIN", os::kModeDenyNone, true);
   ASSERT_GT(handle, 0);
-  EXPECT_EQ(fake.Close(handle), 0);
+  EXPECT_EQ(files.Close(handle), 0);
   EXPECT_EQ(Get("Data.Bin"), "");
   EXPECT_FALSE(Exists("DATA.BIN"));
 }
@@ -130,11 +131,11 @@ TEST_P(HostFilesTest, CreateWriteSeekTruncateRoundTrip) {
 TEST_P(HostFilesTest, RenameNeverReplacesAnExistingFile) {
   Put("USERS.BBS", "new");
   Put("USERS.BAK", "old");
-  EXPECT_EQ(fake.Rename("C:\\users.bbs", "C:\\users.bak"), os::kAccessDenied);
+  EXPECT_EQ(files.Rename("C:\\users.bbs", "C:\\users.bak"), os::kAccessDenied);
   EXPECT_EQ(Get("USERS.BAK"), "old");
-  EXPECT_EQ(fake.Rename("C:\\none", "C:\\other"), os::kFileNotFound);
-  EXPECT_EQ(fake.Delete("C:\\users.bak"), 0);
-  EXPECT_EQ(fake.Rename("C:\\users.bbs", "C:\\users.bak"), 0);
+  EXPECT_EQ(files.Rename("C:\\none", "C:\\other"), os::kFileNotFound);
+  EXPECT_EQ(files.Delete("C:\\users.bak"), 0);
+  EXPECT_EQ(files.Rename("C:\\users.bbs", "C:\\users.bak"), 0);
   EXPECT_EQ(Get("users.bak"), "new");
 }
 
@@ -143,29 +144,29 @@ TEST_P(HostFilesTest, FindAndListDirectory) {
   Put("ANS/a.asc", "1");
   Put("ANS/SUB/x", "");
   os::DirEntry entry;
-  ASSERT_TRUE(fake.Find("C:\\ans\\b.ans", &entry));
+  ASSERT_TRUE(files.Find("C:\\ans\\b.ans", &entry));
   EXPECT_EQ(entry.name, "B.ANS");
   EXPECT_EQ(entry.size, 5u);
   EXPECT_FALSE(entry.isDirectory);
-  ASSERT_TRUE(fake.Find("C:\\ANS\\SUB", &entry));
+  ASSERT_TRUE(files.Find("C:\\ANS\\SUB", &entry));
   EXPECT_TRUE(entry.isDirectory);
-  ASSERT_TRUE(fake.Find("C:\\ANS\\*.ASC", &entry));
+  ASSERT_TRUE(files.Find("C:\\ANS\\*.ASC", &entry));
   EXPECT_EQ(entry.name, "a.asc");
-  EXPECT_FALSE(fake.Find("C:\\ANS\\*.RIP", &entry));
-  EXPECT_FALSE(fake.Find("C:\\ANS\\C.ANS", &entry));
+  EXPECT_FALSE(files.Find("C:\\ANS\\*.RIP", &entry));
+  EXPECT_FALSE(files.Find("C:\\ANS\\C.ANS", &entry));
 
   std::vector<os::DirEntry> entries;
-  ASSERT_EQ(fake.ListDirectory("C:\\ans\\", &entries), 0);
+  ASSERT_EQ(files.ListDirectory("C:\\ans\\", &entries), 0);
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].name, "B.ANS");
   EXPECT_EQ(entries[2].name, "a.asc");
-  EXPECT_EQ(fake.ListDirectory("C:\\NONE", &entries), os::kPathNotFound);
+  EXPECT_EQ(files.ListDirectory("C:\\NONE", &entries), os::kPathNotFound);
 
   uint64_t freeBytes = 0, totalBytes = 0;
-  ASSERT_TRUE(fake.DiskSpace("C:\\NOT\\YET\\THERE", &freeBytes, &totalBytes));
+  ASSERT_TRUE(files.DiskSpace("C:\\NOT\\YET\\THERE", &freeBytes, &totalBytes));
   EXPECT_GT(totalBytes, 0u);
   EXPECT_LE(freeBytes, totalBytes);
-  EXPECT_FALSE(fake.DiskSpace("Q:\\", &freeBytes, &totalBytes));
+  EXPECT_FALSE(files.DiskSpace("Q:\\", &freeBytes, &totalBytes));
 }
 
 TEST_P(HostFilesTest, LocksConflictBetweenTwoHandles) {
@@ -174,14 +175,14 @@ TEST_P(HostFilesTest, LocksConflictBetweenTwoHandles) {
   ASSERT_GT(first, 0);
   ASSERT_GT(second, 0);
   EXPECT_NE(first, second);
-  EXPECT_EQ(fake.Lock(first, 0, 10, false), 0);
-  EXPECT_EQ(fake.Lock(second, 5, 10, false), os::kLockViolation);
-  EXPECT_EQ(fake.Lock(second, 10, 10, false), 0);  // next to it is free
-  EXPECT_EQ(fake.Lock(first, 0, 10, true), 0);
-  EXPECT_EQ(fake.Lock(second, 0, 10, false), 0);
+  EXPECT_EQ(files.Lock(first, 0, 10, false), 0);
+  EXPECT_EQ(files.Lock(second, 5, 10, false), os::kLockViolation);
+  EXPECT_EQ(files.Lock(second, 10, 10, false), 0);  // next to it is free
+  EXPECT_EQ(files.Lock(first, 0, 10, true), 0);
+  EXPECT_EQ(files.Lock(second, 0, 10, false), 0);
   // Closing a handle drops its locks.
-  EXPECT_EQ(fake.Close(second), 0);
-  EXPECT_EQ(fake.Lock(first, 0, 20, false), 0);
+  EXPECT_EQ(files.Close(second), 0);
+  EXPECT_EQ(files.Lock(first, 0, 20, false), 0);
   fake.FailLocks(os::kLockViolation);
   EXPECT_EQ(fake.Lock(first, 50, 1, false), os::kLockViolation);
 }
@@ -192,29 +193,29 @@ TEST_P(HostFilesTest, ReplaceTemporaryAndDirectorySync) {
   ASSERT_GT(reader, 0);
   int handle = 0, other = 0;
   std::string temporary, second;
-  ASSERT_EQ(fake.CreateTemporary("C:\\msg\\users.bbs", &handle, &temporary), 0);
-  ASSERT_EQ(fake.CreateTemporary("C:\\msg\\users.bbs", &other, &second), 0);
+  ASSERT_EQ(files.CreateTemporary("C:\\msg\\users.bbs", &handle, &temporary), 0);
+  ASSERT_EQ(files.CreateTemporary("C:\\msg\\users.bbs", &other, &second), 0);
   EXPECT_NE(temporary, second);
   EXPECT_EQ(temporary.rfind(fake.Host("MSG/.USERS.BBS."), 0), 0u) << temporary;
   EXPECT_EQ(temporary.size(), fake.Host("MSG/.USERS.BBS.").size() + 6);
-  EXPECT_EQ(fake.ModeOf(handle), os::kModeDenyNone);
-  EXPECT_EQ(fake.Write(handle, "new", 3), 0);
-  EXPECT_EQ(fake.Close(handle), 0);
-  EXPECT_EQ(fake.Close(other), 0);
-  EXPECT_EQ(fake.Replace(temporary, "C:\\MSG\\users.bbs"), 0);
-  EXPECT_EQ(fake.Delete(second), 0);
+  EXPECT_EQ(files.ModeOf(handle), os::kModeDenyNone);
+  EXPECT_EQ(files.Write(handle, "new", 3), 0);
+  EXPECT_EQ(files.Close(handle), 0);
+  EXPECT_EQ(files.Close(other), 0);
+  EXPECT_EQ(files.Replace(temporary, "C:\\MSG\\users.bbs"), 0);
+  EXPECT_EQ(files.Delete(second), 0);
   EXPECT_EQ(Get("MSG/USERS.BBS"), "new");
   // A reader of the old file keeps it.
   char buffer[8];
   size_t got = 0;
-  EXPECT_EQ(fake.Read(reader, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(files.Read(reader, buffer, sizeof buffer, &got), 0);
   EXPECT_EQ(std::string(buffer, got), "old");
   std::vector<os::DirEntry> entries;
-  ASSERT_EQ(fake.ListDirectory("C:\\MSG", &entries), 0);
+  ASSERT_EQ(files.ListDirectory("C:\\MSG", &entries), 0);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "USERS.BBS");
 
-  ASSERT_EQ(fake.MakeDirectory("C:\\MSG\\SUB"), 0);
+  ASSERT_EQ(files.MakeDirectory("C:\\MSG\\SUB"), 0);
   struct Case {
     const char* from;
     const char* to;
@@ -225,13 +226,13 @@ TEST_P(HostFilesTest, ReplaceTemporaryAndDirectorySync) {
       {"C:\\MSG\\USERS.BBS", "C:\\MSG\\SUB", os::kAccessDenied},
       {"C:\\MSG\\USERS.BBS", "C:\\msg\\Users.Bbs", os::kOk},
   };
-  for (const Case& c : cases) EXPECT_EQ(fake.Replace(c.from, c.to), c.code) << c.from << " " << c.to;
-  EXPECT_EQ(fake.CreateTemporary("C:\\NONE\\X", &handle, &temporary), os::kPathNotFound);
-  EXPECT_EQ(fake.CreateTemporary("Q:\\X", &handle, &temporary), os::kPathNotFound);
-  EXPECT_EQ(fake.SyncDirectoryOf("C:\\MSG\\USERS.BBS"), 0);
-  EXPECT_EQ(fake.SyncDirectoryOf("C:\\MSG\\NEW.BBS"), 0);
-  EXPECT_EQ(fake.SyncDirectoryOf("C:\\NONE\\X"), os::kPathNotFound);
-  EXPECT_EQ(fake.SyncDirectoryOf("C:\\MSG\\USERS.BBS\\X"), os::kPathNotFound);
+  for (const Case& c : cases) EXPECT_EQ(files.Replace(c.from, c.to), c.code) << c.from << " " << c.to;
+  EXPECT_EQ(files.CreateTemporary("C:\\NONE\\X", &handle, &temporary), os::kPathNotFound);
+  EXPECT_EQ(files.CreateTemporary("Q:\\X", &handle, &temporary), os::kPathNotFound);
+  EXPECT_EQ(files.SyncDirectoryOf("C:\\MSG\\USERS.BBS"), 0);
+  EXPECT_EQ(files.SyncDirectoryOf("C:\\MSG\\NEW.BBS"), 0);
+  EXPECT_EQ(files.SyncDirectoryOf("C:\\NONE\\X"), os::kPathNotFound);
+  EXPECT_EQ(files.SyncDirectoryOf("C:\\MSG\\USERS.BBS\\X"), os::kPathNotFound);
 }
 
 // A replaced file that is a symbolic link stays one: the temporary file is
@@ -244,16 +245,16 @@ TEST_P(HostFilesTest, ReplacingThroughASymbolicLink) {
   for (const char* name : {"C:\\DISPLAY\\LIST.ANS", "C:\\display\\chain.ans"}) {
     int handle = 0;
     std::string temporary;
-    ASSERT_EQ(fake.CreateTemporary(name, &handle, &temporary), 0) << name;
+    ASSERT_EQ(files.CreateTemporary(name, &handle, &temporary), 0) << name;
     EXPECT_EQ(std::filesystem::path(temporary).filename().string().rfind(".real.ans.", 0), 0u) << temporary;
     std::vector<os::DirEntry> beside;
-    ASSERT_EQ(fake.ListDirectory("C:\\LISTS", &beside), 0);
+    ASSERT_EQ(files.ListDirectory("C:\\LISTS", &beside), 0);
     EXPECT_EQ(beside.size(), 2u) << temporary;
-    EXPECT_EQ(fake.Write(handle, name, 3), 0);
-    EXPECT_EQ(fake.SyncData(handle), 0);
-    EXPECT_EQ(fake.Close(handle), 0);
-    EXPECT_EQ(fake.Replace(temporary, name), 0) << name;
-    EXPECT_EQ(fake.SyncDirectoriesOf({name, "C:\\DISPLAY\\LIST.ANS"}), 0);
+    EXPECT_EQ(files.Write(handle, name, 3), 0);
+    EXPECT_EQ(files.SyncData(handle), 0);
+    EXPECT_EQ(files.Close(handle), 0);
+    EXPECT_EQ(files.Replace(temporary, name), 0) << name;
+    EXPECT_EQ(files.SyncDirectoriesOf({name, "C:\\DISPLAY\\LIST.ANS"}), 0);
     EXPECT_TRUE(fake.IsLink("DISPLAY/LIST.ANS"));
     EXPECT_TRUE(fake.IsLink("DISPLAY/CHAIN.ANS"));
     EXPECT_EQ(Get("LISTS/real.ans"), std::string(name, 3));
@@ -261,19 +262,19 @@ TEST_P(HostFilesTest, ReplacingThroughASymbolicLink) {
     ASSERT_GT(reader, 0);
     char buffer[8];
     size_t got = 0;
-    EXPECT_EQ(fake.Read(reader, buffer, sizeof buffer, &got), 0);
+    EXPECT_EQ(files.Read(reader, buffer, sizeof buffer, &got), 0);
     EXPECT_EQ(std::string(buffer, got), std::string(name, 3));
-    fake.Close(reader);
+    files.Close(reader);
   }
   std::vector<os::DirEntry> entries;
-  ASSERT_EQ(fake.ListDirectory("C:\\LISTS", &entries), 0);
+  ASSERT_EQ(files.ListDirectory("C:\\LISTS", &entries), 0);
   ASSERT_EQ(entries.size(), 1u);  // no temporary file left
   EXPECT_EQ(entries[0].name, "real.ans");
-  ASSERT_EQ(fake.ListDirectory("C:\\DISPLAY", &entries), 0);
+  ASSERT_EQ(files.ListDirectory("C:\\DISPLAY", &entries), 0);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].size, 3u);  // a link shows its target's size
   os::DirEntry found;
-  ASSERT_TRUE(fake.Find("C:\\DISPLAY\\LIST.*", &found));
+  ASSERT_TRUE(files.Find("C:\\DISPLAY\\LIST.*", &found));
   EXPECT_EQ(found.size, 3u);
 }
 
@@ -286,9 +287,9 @@ TEST_P(HostFilesTest, AFailedCallTellsItsCause) {
     fake.Memory()->SetFileSizeLimit(4);
   else
     GTEST_SKIP() << "the host's limit is the process's (tests/file_failures_e2e_test.cpp)";
-  EXPECT_EQ(fake.Write(handle, "12345", 5), os::kWriteError);
-  EXPECT_EQ(fake.LastFailureCause(), os::kCauseFileTooLarge);
-  fake.Close(handle);
+  EXPECT_EQ(files.Write(handle, "12345", 5), os::kWriteError);
+  EXPECT_EQ(files.LastFailureCause(), os::kCauseFileTooLarge);
+  files.Close(handle);
 }
 
 TEST_P(HostFilesTest, RenameAndDirectoryErrors) {
@@ -306,20 +307,20 @@ TEST_P(HostFilesTest, RenameAndDirectoryErrors) {
       {"C:\\RA\\SUB", "C:\\RA\\MOVED", os::kOk},
       {"C:\\RA\\CONFIG.RA", "C:\\RA\\MOVED\\CONFIG.RA", os::kOk},
   };
-  for (const Case& c : cases) EXPECT_EQ(fake.Rename(c.from, c.to), c.code) << c.from << " " << c.to;
+  for (const Case& c : cases) EXPECT_EQ(files.Rename(c.from, c.to), c.code) << c.from << " " << c.to;
   EXPECT_EQ(Get("RA/MOVED/A.DAT"), "a");
   EXPECT_EQ(Get("RA/MOVED/CONFIG.RA"), "x");
   EXPECT_FALSE(Exists("RA/SUB"));
-  EXPECT_EQ(fake.MakeDirectory("C:\\NONE\\SUB"), os::kPathNotFound);
-  EXPECT_EQ(fake.MakeDirectory("C:\\RA\\MOVED\\CONFIG.RA\\SUB"), os::kPathNotFound);
-  EXPECT_EQ(fake.MakeDirectory("C:\\ra\\moved"), os::kAccessDenied);
-  EXPECT_EQ(fake.MakeDirectory("C:\\RA\\New"), 0);
-  EXPECT_EQ(fake.HostPath("C:\\ra\\new\\..\\moved\\.\\config.ra"), fake.Host("RA/New/../MOVED/CONFIG.RA"));
+  EXPECT_EQ(files.MakeDirectory("C:\\NONE\\SUB"), os::kPathNotFound);
+  EXPECT_EQ(files.MakeDirectory("C:\\RA\\MOVED\\CONFIG.RA\\SUB"), os::kPathNotFound);
+  EXPECT_EQ(files.MakeDirectory("C:\\ra\\moved"), os::kAccessDenied);
+  EXPECT_EQ(files.MakeDirectory("C:\\RA\\New"), 0);
+  EXPECT_EQ(files.HostPath("C:\\ra\\new\\..\\moved\\.\\config.ra"), fake.Host("RA/New/../MOVED/CONFIG.RA"));
   EXPECT_GT(Open("C:\\ra\\new\\..\\moved\\config.ra"), 0);
   EXPECT_EQ(-Open("C:\\ra\\none\\..\\moved\\config.ra"), os::kPathNotFound);
-  EXPECT_EQ(fake.Delete("C:\\NONE\\X"), os::kPathNotFound);
+  EXPECT_EQ(files.Delete("C:\\NONE\\X"), os::kPathNotFound);
   std::vector<os::DirEntry> entries;
-  EXPECT_EQ(fake.ListDirectory("C:\\RA\\MOVED\\CONFIG.RA", &entries), os::kPathNotFound);
+  EXPECT_EQ(files.ListDirectory("C:\\RA\\MOVED\\CONFIG.RA", &entries), os::kPathNotFound);
 }
 
 TEST_P(HostFilesTest, AccessModesGapsAndRemovedFiles) {
@@ -330,39 +331,39 @@ TEST_P(HostFilesTest, AccessModesGapsAndRemovedFiles) {
   ASSERT_GT(writer, 0);
   char buffer[16];
   size_t got = 0;
-  EXPECT_EQ(fake.Write(reader, "x", 1), os::kWriteError);
-  EXPECT_EQ(fake.Truncate(reader, 1), os::kWriteError);
-  EXPECT_EQ(fake.Read(writer, buffer, 1, &got), os::kReadError);
-  EXPECT_EQ(fake.Seek(writer, 5), 0);
-  EXPECT_EQ(fake.Write(writer, "z", 1), 0);
+  EXPECT_EQ(files.Write(reader, "x", 1), os::kWriteError);
+  EXPECT_EQ(files.Truncate(reader, 1), os::kWriteError);
+  EXPECT_EQ(files.Read(writer, buffer, 1, &got), os::kReadError);
+  EXPECT_EQ(files.Seek(writer, 5), 0);
+  EXPECT_EQ(files.Write(writer, "z", 1), 0);
   EXPECT_EQ(Get("F.DAT"), std::string("abc\0\0z", 6));  // the gap reads as zeros
-  EXPECT_EQ(fake.Truncate(writer, 8), 0);
+  EXPECT_EQ(files.Truncate(writer, 8), 0);
   uint64_t size = 0, position = 0;
-  EXPECT_EQ(fake.Size(reader, &size), 0);
+  EXPECT_EQ(files.Size(reader, &size), 0);
   EXPECT_EQ(size, 8u);
-  EXPECT_EQ(fake.Tell(writer, &position), 0);
+  EXPECT_EQ(files.Tell(writer, &position), 0);
   EXPECT_EQ(position, 6u);  // truncation leaves the position
-  EXPECT_EQ(fake.Seek(reader, 7), 0);
-  EXPECT_EQ(fake.Read(reader, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(files.Seek(reader, 7), 0);
+  EXPECT_EQ(files.Read(reader, buffer, sizeof buffer, &got), 0);
   EXPECT_EQ(got, 1u);
-  EXPECT_EQ(fake.Read(reader, buffer, sizeof buffer, &got), 0);
+  EXPECT_EQ(files.Read(reader, buffer, sizeof buffer, &got), 0);
   EXPECT_EQ(got, 0u);
-  EXPECT_EQ(fake.Seek(reader, uint64_t{1} << 63), 22);  // beyond any offset the host takes
+  EXPECT_EQ(files.Seek(reader, uint64_t{1} << 63), 22);  // beyond any offset the host takes
   // A removed file stays readable through a handle that has it open.
-  EXPECT_EQ(fake.Delete("C:\\f.dat"), 0);
+  EXPECT_EQ(files.Delete("C:\\f.dat"), 0);
   EXPECT_FALSE(Exists("F.DAT"));
-  EXPECT_EQ(fake.Seek(reader, 0), 0);
-  EXPECT_EQ(fake.Read(reader, buffer, 3, &got), 0);
+  EXPECT_EQ(files.Seek(reader, 0), 0);
+  EXPECT_EQ(files.Read(reader, buffer, 3, &got), 0);
   EXPECT_EQ(std::string(buffer, got), "abc");
-  EXPECT_EQ(fake.Close(reader), 0);
-  EXPECT_EQ(fake.Close(writer), 0);
+  EXPECT_EQ(files.Close(reader), 0);
+  EXPECT_EQ(files.Close(writer), 0);
   for (int invalid : {0, 4, 5, 99}) {
-    EXPECT_EQ(fake.Read(invalid, buffer, 1, &got), 6) << invalid;
-    EXPECT_EQ(fake.Write(invalid, "x", 1), 6) << invalid;
-    EXPECT_EQ(fake.Lock(invalid, 0, 1, false), 6) << invalid;
-    EXPECT_EQ(fake.LockRange(invalid, 0, 1, os::kLockShared), 6) << invalid;
-    EXPECT_EQ(fake.Sync(invalid), 6) << invalid;
-    EXPECT_EQ(fake.ModeOf(invalid), 0) << invalid;
+    EXPECT_EQ(files.Read(invalid, buffer, 1, &got), 6) << invalid;
+    EXPECT_EQ(files.Write(invalid, "x", 1), 6) << invalid;
+    EXPECT_EQ(files.Lock(invalid, 0, 1, false), 6) << invalid;
+    EXPECT_EQ(files.LockRange(invalid, 0, 1, os::kLockShared), 6) << invalid;
+    EXPECT_EQ(files.Sync(invalid), 6) << invalid;
+    EXPECT_EQ(files.ModeOf(invalid), 0) << invalid;
   }
   // Handles are reused from the lowest free one on.
   int again = Open("C:\\NEW.DAT", os::kModeDenyNone, true);
@@ -401,17 +402,17 @@ TEST_P(HostFilesTest, HostLocksSharedAndExclusive) {
       {a, uint64_t{1} << 32, 10, os::kLockExclusive, 0},
   };
   for (const Step& s : steps)
-    EXPECT_EQ(fake.LockRange(s.handle, s.offset, s.length, s.kind), s.code)
+    EXPECT_EQ(files.LockRange(s.handle, s.offset, s.length, s.kind), s.code)
         << s.handle << " " << s.offset << "+" << s.length << " kind " << s.kind;
   // The DOS locks of a read-only handle are shared ones too.
-  EXPECT_EQ(fake.Close(a), 0);
-  EXPECT_EQ(fake.Lock(readOnly, 0, 10, false), 0);
+  EXPECT_EQ(files.Close(a), 0);
+  EXPECT_EQ(files.Lock(readOnly, 0, 10, false), 0);
   int second = Open("C:\\USERS.BBS", os::kModeReadOnlyDenyNone);
-  EXPECT_EQ(fake.Lock(second, 5, 10, false), 0);
-  EXPECT_EQ(fake.Lock(b, 0, 1, false), os::kLockViolation);
-  EXPECT_EQ(fake.Close(readOnly), 0);
-  EXPECT_EQ(fake.Close(second), 0);
-  EXPECT_EQ(fake.Lock(b, 0, 1, false), 0);
+  EXPECT_EQ(files.Lock(second, 5, 10, false), 0);
+  EXPECT_EQ(files.Lock(b, 0, 1, false), os::kLockViolation);
+  EXPECT_EQ(files.Close(readOnly), 0);
+  EXPECT_EQ(files.Close(second), 0);
+  EXPECT_EQ(files.Lock(b, 0, 1, false), 0);
 }
 
 TEST_P(HostFilesTest, WildcardsAsDosMatchesThem) {
@@ -432,7 +433,7 @@ TEST_P(HostFilesTest, WildcardsAsDosMatchesThem) {
   };
   for (const Case& c : cases) {
     os::DirEntry entry;
-    bool found = fake.Find(c.pattern, &entry);
+    bool found = files.Find(c.pattern, &entry);
     EXPECT_EQ(found, c.found != nullptr) << c.pattern;
     if (found && c.found) EXPECT_EQ(entry.name, c.found) << c.pattern;
   }
@@ -506,11 +507,13 @@ TEST(FakeOsTest, ScopedFakeIsCurrentAndRemovesItsFiles) {
   std::string root;
   {
     ScopedFakeOs scoped;
-    EXPECT_EQ(&os::Current(), &scoped.fake);
+    EXPECT_EQ(&os::CurrentFiles(), static_cast<os::Files*>(&scoped.fake));
+    EXPECT_EQ(&os::CurrentConsole(), static_cast<os::Console*>(&scoped.fake));
     root = scoped->root;
     WriteHostBytes(scoped->Host("X/Y"), "z");
   }
-  EXPECT_EQ(&os::Current(), &os::Real());
+  EXPECT_EQ(&os::CurrentFiles(), os::HostSeam().files);
+  EXPECT_EQ(&os::CurrentConsole(), os::HostSeam().console);
   EXPECT_FALSE(HostFileExists(root));
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os::paths {
 
@@ -29,6 +30,23 @@ inline std::string ParentOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// The components of a host path added to `parts`, ".." taking one away (by
+// name: links stay as they were named).
+inline void AppendComponents(std::vector<std::string>& parts, const std::string& path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    std::string name = path.substr(start, slash - start);
+    if (name == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!name.empty() && name != ".") {
+      parts.push_back(name);
+    }
+    start = slash + 1;
+  }
 }
 
 inline std::string LastComponent(const std::string& path) {

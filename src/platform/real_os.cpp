@@ -1,13 +1,4 @@
-// The real operating system: DOS services on Linux.
-//
-// Fault injection for end-to-end tests: when TAVIKRA_FAULTS is set, e.g.
-// "read=5,write=3,sync=1,alloc", the n-th Read, Write or Sync call of the
-// process fails (read with 100, write and sync with 101, as a failing disk
-// would; SyncData counts with Sync), "full=n" fails the n-th Write as a full
-// disk does, and "alloc" makes AllocateBlock refuse. Each count fails once.
-// "stop=n" kills the process (SIGKILL, as a power cut or `kill -9` would)
-// just before its n-th change to a file: a write, truncation, flush, rename,
-// replacement or removal.
+// The host operating system: each concern of the seam on Linux.
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -20,6 +11,7 @@
 
 #include "platform/host_files.h"
 #include "platform/os.h"
+#include "platform/path_names.h"
 #include "platform/terminal.h"
 
 namespace os {
@@ -31,48 +23,10 @@ std::string EnvOf(std::string_view name) {
   return value ? value : "";
 }
 
-struct Faults {
-  long readAt = 0, writeAt = 0, syncAt = 0, stopAt = 0, fullAt = 0;
-  long reads = 0, writes = 0, syncs = 0, changes = 0;
-  bool refuseAllocation = false;
-};
-
-Faults ParseFaults(const std::string& spec) {
-  Faults f;
-  size_t start = 0;
-  while (start <= spec.size()) {
-    size_t comma = spec.find(',', start);
-    std::string item = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    size_t eq = item.find('=');
-    std::string name = item.substr(0, eq);
-    long n = eq == std::string::npos ? 0 : std::strtol(item.c_str() + eq + 1, nullptr, 10);
-    if (name == "read") f.readAt = n;
-    else if (name == "write") f.writeAt = n;
-    else if (name == "sync") f.syncAt = n;
-    else if (name == "stop") f.stopAt = n;
-    else if (name == "full") f.fullAt = n;
-    else if (name == "alloc") f.refuseAllocation = true;
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  return f;
-}
-
 // Removes "." and resolves ".." by name only: links stay as they were named.
 std::string NormalizeLexically(const std::string& absolute) {
   std::vector<std::string> parts;
-  size_t start = 0;
-  while (start < absolute.size()) {
-    size_t slash = absolute.find('/', start);
-    if (slash == std::string::npos) slash = absolute.size();
-    std::string part = absolute.substr(start, slash - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = slash + 1;
-  }
+  paths::AppendComponents(parts, absolute);
   std::string out;
   for (const std::string& part : parts) out += "/" + part;
   return out.empty() ? "/" : out;
@@ -145,88 +99,13 @@ std::string ProgramPathFrom(const std::string& argv0, const std::string& working
 
 namespace {
 
-class RealOs : public Os {
+class HostProcess : public Process {
  public:
-  RealOs() : files_(EnvOf), faults_(ParseFaults(EnvOf("TAVIKRA_FAULTS"))) {}
-
   void SetCommandLine(int argc, char** argv) {
     arguments_.clear();
     for (int i = 1; i < argc; ++i) arguments_.push_back(argv[i]);
     programPath_ = ProgramPathOfProcess(argc > 0 && argv[0] ? argv[0] : "");
   }
-
-  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override {
-    if (create) StopPoint();  // it truncates
-    return files_.Open(dosPath, openMode, create, handle);
-  }
-  int Close(int handle) override { return files_.Close(handle); }
-  int Read(int handle, void* buffer, size_t length, size_t* got) override {
-    if (++faults_.reads == faults_.readAt) {
-      *got = 0;
-      return Injected(kReadError, kCauseIoError);
-    }
-    return files_.Read(handle, buffer, length, got);
-  }
-  int Write(int handle, const void* buffer, size_t length) override {
-    StopPoint();
-    ++faults_.writes;
-    if (faults_.writes == faults_.writeAt) return Injected(kWriteError, kCauseIoError);
-    if (faults_.writes == faults_.fullAt) return Injected(kWriteError, kCauseDiskFull);
-    return Kept(files_.Write(handle, buffer, length));
-  }
-  int Seek(int handle, uint64_t position) override { return files_.Seek(handle, position); }
-  int Tell(int handle, uint64_t* position) override { return files_.Tell(handle, position); }
-  int Size(int handle, uint64_t* size) override { return files_.Size(handle, size); }
-  int Truncate(int handle, uint64_t size) override {
-    StopPoint();
-    return files_.Truncate(handle, size);
-  }
-  int Sync(int handle) override {
-    StopPoint();
-    if (++faults_.syncs == faults_.syncAt) return Injected(kWriteError, kCauseIoError);
-    return Kept(files_.Sync(handle));
-  }
-  int SyncData(int handle) override {
-    StopPoint();
-    if (++faults_.syncs == faults_.syncAt) return Injected(kWriteError, kCauseIoError);
-    return Kept(files_.SyncData(handle));
-  }
-  int LastFailureCause() override { return injectedCause_ >= 0 ? injectedCause_ : files_.LastFailureCause(); }
-  int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override {
-    return files_.Lock(handle, offset, length, unlock);
-  }
-  uint8_t ModeOf(int handle) override { return files_.ModeOf(handle); }
-  int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind) override {
-    return files_.LockRange(handle, offset, length, kind);
-  }
-  int Delete(std::string_view dosPath) override {
-    StopPoint();
-    return files_.Delete(dosPath);
-  }
-  int Rename(std::string_view from, std::string_view to) override {
-    StopPoint();
-    return files_.Rename(from, to);
-  }
-  int MakeDirectory(std::string_view dosPath) override { return files_.MakeDirectory(dosPath); }
-  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) override {
-    return files_.CreateTemporary(besideDosPath, handle, temporaryPath);
-  }
-  int Replace(std::string_view from, std::string_view to) override {
-    StopPoint();
-    return files_.Replace(from, to);
-  }
-  int SyncDirectoryOf(std::string_view dosPath) override { return files_.SyncDirectoryOf(dosPath); }
-  int SyncDirectoriesOf(const std::vector<std::string>& dosPaths) override {
-    return files_.SyncDirectoriesOf(dosPaths);
-  }
-  bool Find(std::string_view dosPath, DirEntry* entry) override { return files_.Find(dosPath, entry); }
-  int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries) override {
-    return files_.ListDirectory(dosPath, entries);
-  }
-  bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) override {
-    return files_.DiskSpace(dosPath, freeBytes, totalBytes);
-  }
-  std::string HostPath(std::string_view dosPath) override { return files_.HostPath(dosPath); }
 
   std::string GetEnv(std::string_view name) override { return EnvOf(name); }
   std::string ProgramPath() override {
@@ -234,11 +113,6 @@ class RealOs : public Os {
     return programPath_;
   }
   const std::vector<std::string>& Arguments() override { return arguments_; }
-  void* AllocateBlock(size_t size) override {
-    if (faults_.refuseAllocation) return nullptr;
-    return std::calloc(1, size);
-  }
-  void FreeBlock(void* block) override { std::free(block); }
   int PendingStop() override { return pendingStop; }
   [[noreturn]] void Exit(int code) override {
     std::fflush(stdout);
@@ -246,6 +120,19 @@ class RealOs : public Os {
     std::exit(code);
   }
 
+ private:
+  std::string programPath_;
+  std::vector<std::string> arguments_;
+};
+
+class HostMemory : public Memory {
+ public:
+  void* AllocateBlock(size_t size) override { return std::calloc(1, size); }
+  void FreeBlock(void* block) override { std::free(block); }
+};
+
+class HostClock : public Clock {
+ public:
   ClockReading Now() override {
     timespec ts{};
     // Date helpers ask for the clock once per user and file; the coarse clock
@@ -271,12 +158,7 @@ class RealOs : public Os {
     r.unixSeconds = static_cast<int64_t>(seconds);
     return r;
   }
- private:
-  time_t cachedSecond_ = 0;
-  tm cachedTm_{};
-  bool haveCachedTm_ = false;
 
- public:
   void SleepMilliseconds(int ms) override {
     if (ms <= 0) return;
     timespec left{ms / 1000, (ms % 1000) * 1000000L};
@@ -284,6 +166,14 @@ class RealOs : public Os {
     }
   }
 
+ private:
+  time_t cachedSecond_ = 0;
+  tm cachedTm_{};
+  bool haveCachedTm_ = false;
+};
+
+class HostConsole : public Console {
+ public:
   // Asked once per report line; the answer does not change while we run.
   bool OutputIsTerminal() override {
     static const bool terminal = isatty(1);
@@ -312,46 +202,53 @@ class RealOs : public Os {
   void Sound(int hertz, int) override {
     if (hertz > 0) terminal::Bell();
   }
-
- private:
-  void StopPoint() {
-    if (faults_.stopAt > 0 && ++faults_.changes == faults_.stopAt) raise(SIGKILL);
-  }
-  int Injected(int code, int cause) {
-    injectedCause_ = cause;
-    return code;
-  }
-  // A real failure after an injected one has its own cause.
-  int Kept(int code) {
-    if (code != kOk) injectedCause_ = -1;
-    return code;
-  }
-
-  HostFiles files_;
-  Faults faults_;
-  int injectedCause_ = -1;
-  std::string programPath_;
-  std::vector<std::string> arguments_;
 };
 
-RealOs& TheRealOs() {
-  static RealOs* real = new RealOs;  // never destroyed: exit handlers still use it
-  return *real;
+// Never destroyed: exit handlers still use them.
+HostFiles& TheHostFiles() {
+  static HostFiles* files = new HostFiles(EnvOf);
+  return *files;
+}
+HostProcess& TheHostProcess() {
+  static HostProcess* process = new HostProcess;
+  return *process;
 }
 
-Os* installed = nullptr;
+Seam TheHostSeam() {
+  static HostClock* clock = new HostClock;
+  static HostMemory* memory = new HostMemory;
+  static HostConsole* console = new HostConsole;
+  return Seam{&TheHostFiles(), clock, &TheHostProcess(), memory, console};
+}
+
+Seam installed;
+
+template <class Concern>
+Concern& InUse(Concern* Seam::*member) {
+  Concern* chosen = installed.*member;
+  return chosen ? *chosen : *(TheHostSeam().*member);
+}
 
 }  // namespace
 
-Os& Real() { return TheRealOs(); }
-Os& Current() { return installed ? *installed : TheRealOs(); }
-void Install(Os* os) { installed = os; }
+Files& CurrentFiles() { return InUse(&Seam::files); }
+Clock& CurrentClock() { return InUse(&Seam::clock); }
+Process& CurrentProcess() { return InUse(&Seam::process); }
+Memory& CurrentMemory() { return InUse(&Seam::memory); }
+Console& CurrentConsole() { return InUse(&Seam::console); }
+
+Seam HostSeam() { return TheHostSeam(); }
+Seam Installed() {
+  return Seam{&CurrentFiles(), &CurrentClock(), &CurrentProcess(), &CurrentMemory(), &CurrentConsole()};
+}
+void Install(const Seam& seam) { installed = seam; }
+
 void SetCommandLine(int argc, char** argv) {
   // A reader that went away or a file-size limit is a failed write, handled
   // like any other, not the end of the process.
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
-  TheRealOs().SetCommandLine(argc, argv);
+  TheHostProcess().SetCommandLine(argc, argv);
 }
 
 }  // namespace os

@@ -32,8 +32,8 @@ TEST(ProgramPath, AbsoluteAgainstWorkingDirectoryOrFoundOnPath) {
   EXPECT_EQ(os::ProgramPathFrom("plain", "/", fake.Host("node4")), "");
 }
 
-TEST(RealOs, ClockComesFromTheSystem) {
-  os::ClockReading now = os::Real().Now();
+TEST(HostSeam, ClockComesFromTheSystem) {
+  os::ClockReading now = os::HostSeam().clock->Now();
   int64_t system = static_cast<int64_t>(time(nullptr));
   EXPECT_LE(std::llabs(now.unixSeconds - system), 2);
   tm local{};
@@ -45,44 +45,30 @@ TEST(RealOs, ClockComesFromTheSystem) {
   EXPECT_LT(now.hundredths, 100);
 }
 
-// The faults are read once per process, so each run gets a fresh one.
-TEST(RealOsDeathTest, InjectedFaultsHitTheNthCall) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  FakeOs scratch;
-  std::string file = scratch.Host("faults.dat");
-  EXPECT_EXIT(
-      {
-        setenv("TAVIKRA_FAULTS", "write=2,read=2,sync=1,alloc", 1);
-        os::Os& real = os::Real();
-        int handle = 0;
-        int result = 0;
-        if (real.Open(file, os::kModeDenyNone, true, &handle) != 0) result |= 1;
-        if (real.Write(handle, "ab", 2) != 0) result |= 2;
-        if (real.Write(handle, "cd", 2) != os::kWriteError) result |= 4;
-        if (real.Sync(handle) != os::kWriteError || real.Sync(handle) != 0) result |= 8;
-        real.Seek(handle, 0);
-        char buffer[4];
-        size_t got = 0;
-        if (real.Read(handle, buffer, 1, &got) != 0 || got != 1) result |= 16;
-        if (real.Read(handle, buffer, 1, &got) != os::kReadError) result |= 32;
-        if (real.Read(handle, buffer, 1, &got) != 0 || buffer[0] != 'b') result |= 64;
-        if (real.AllocateBlock(65536) != nullptr) result |= 128;
-        real.Close(handle);
-        std::filesystem::remove_all(scratch.root);  // exit skips the destructor
-        real.Exit(result == 0 ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
-
-TEST(RealOs, RealAllocationAndInstall) {
-  void* block = os::Real().AllocateBlock(65536);
+TEST(HostSeam, AllocationAndInstallEachConcern) {
+  os::Seam host = os::HostSeam();
+  void* block = host.memory->AllocateBlock(65536);
   ASSERT_NE(block, nullptr);
-  os::Real().FreeBlock(block);
+  host.memory->FreeBlock(block);
+
   FakeOs fake;
-  os::Install(&fake);
-  EXPECT_EQ(&os::Current(), &fake);
-  os::Install(nullptr);
-  EXPECT_EQ(&os::Current(), &os::Real());
+  os::Install(fake.AsSeam());
+  EXPECT_EQ(&os::CurrentFiles(), static_cast<os::Files*>(&fake));
+  EXPECT_EQ(&os::CurrentClock(), static_cast<os::Clock*>(&fake));
+  EXPECT_EQ(&os::CurrentProcess(), static_cast<os::Process*>(&fake));
+  EXPECT_EQ(&os::CurrentMemory(), static_cast<os::Memory*>(&fake));
+  EXPECT_EQ(&os::CurrentConsole(), static_cast<os::Console*>(&fake));
+  // One concern alone: the others stay the host's.
+  os::Seam onlyClock;
+  onlyClock.clock = &fake;
+  os::Install(onlyClock);
+  EXPECT_EQ(&os::CurrentClock(), static_cast<os::Clock*>(&fake));
+  EXPECT_EQ(&os::CurrentFiles(), host.files);
+  EXPECT_EQ(&os::CurrentConsole(), host.console);
+  os::Install({});
+  EXPECT_EQ(&os::CurrentClock(), host.clock);
+  EXPECT_EQ(&os::CurrentProcess(), host.process);
+  EXPECT_EQ(&os::CurrentMemory(), host.memory);
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ TEST_F(ColourLineEditorTest, GradientsStartAgainAtEveryWord) {
 
 TEST_F(ColourLineEditorTest, LegendShowsColoursAndSetWhileEditing) {
   PeekingOs peeking;
-  os::Install(&peeking);
+  os::Install(peeking.AsSeam());
   for (int row : {20, 21, 22})
     for (int c = 0; c < 80; ++c) Screen[row * 80 + c] = os::Cell{'x', 3};
   std::vector<std::vector<os::Cell>> seen;
@@ -233,7 +233,7 @@ TEST_F(ColourLineEditorTest, LegendShowsColoursAndSetWhileEditing) {
   Engine.drawing = DrawingState{1, 9, -1, 1, false};
   peeking.keys = {kRight, kEsc};
   EditColourLine(LayoutLine(0));
-  os::Install(&fake.fake);
+  os::Install(fake.fake.AsSeam());
   ASSERT_EQ(seen.size(), 2u);
 
   auto cell = [](const std::vector<os::Cell>& rows, int row, int column) { return rows[(row - 20) * 80 + column]; };

@@ -59,7 +59,7 @@ struct GlobalChangeTest : ::testing::Test {
   ScopedFakeOs scoped;
   WriteLogOs fake;
   void SetUp() override {
-    os::Install(&fake);
+    os::Install(fake.AsSeam());
     ResetProcessState();
     ResetScreenState();
     testbase::UseMessageBase(fake);
@@ -68,7 +68,7 @@ struct GlobalChangeTest : ::testing::Test {
     Config.GlobalMinLevel = 0;
     Config.GlobalMaxLevel = 65535;
   }
-  void TearDown() override { os::Install(&scoped.fake); }
+  void TearDown() override { os::Install(scoped.fake.AsSeam()); }
 
   void WriteUsers(const std::vector<UserRecord>& users, const std::string& tail = "") {
     std::string bytes(reinterpret_cast<const char*>(users.data()), users.size() * sizeof(UserRecord));

@@ -211,7 +211,7 @@ void ChangeColumn(const ListView& view, int step) {
 
 // Up and Down typed ahead count at once; any other key typed ahead is dropped.
 int TypedAheadRows(int delta) {
-  while (os::Current().KeyWaiting()) {
+  while (os::CurrentConsole().KeyWaiting()) {
     KeyEvent next = ReadKeyEvent();
     if (next.character != 0) continue;
     if (next.scan == kScanUp) --delta;

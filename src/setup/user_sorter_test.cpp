@@ -58,7 +58,7 @@ struct UserSorterTest : ::testing::Test {
   ScopedFakeOs scoped;
   KeySnapshotOs fake;
   void SetUp() override {
-    os::Install(&fake);
+    os::Install(fake.AsSeam());
     ResetProcessState();
     ResetScreenState();
     ResetReportState();
@@ -69,7 +69,7 @@ struct UserSorterTest : ::testing::Test {
     SysopName = "Tavik Sysop";
     fake.SetClock(2026, 12, 22);
   }
-  void TearDown() override { os::Install(&scoped.fake); }
+  void TearDown() override { os::Install(scoped.fake.AsSeam()); }
 
   void WriteUsers(const std::vector<UserRecord>& users) { testbase::WriteRecordsTo(fake, "users.bbs", users); }
   std::vector<std::string> Names() {

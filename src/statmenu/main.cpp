@@ -33,11 +33,10 @@ std::string PlainText(std::string_view text) {
 
 int main(int argc, char** argv) {
   os::SetCommandLine(argc, argv);
-  os::Os& sys = os::Current();
-  switch (FindInformationRequest(sys.Arguments())) {
+  switch (FindInformationRequest(os::CurrentProcess().Arguments())) {
     case InformationRequest::kNone: break;
-    case InformationRequest::kHelp: sys.WritePlain(PlainText(kHelp)); return 0;
-    case InformationRequest::kVersion: sys.WritePlain(VersionLine("statmenu")); return 0;
+    case InformationRequest::kHelp: os::CurrentConsole().WritePlain(PlainText(kHelp)); return 0;
+    case InformationRequest::kVersion: os::CurrentConsole().WritePlain(VersionLine("statmenu")); return 0;
   }
   std::string problem;
   int code = statmenu::RunStatMenu("", &problem);

@@ -60,7 +60,7 @@ void AppendRecord(std::string& out, const MenuRecord& record) {
 // False beyond the end of the file (a partial record counts as none) or on an error.
 bool ReadLayoutAt(LayoutSource& source, uint32_t record, LayoutConfig& layout) {
   if (source.error != 0) return false;
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   std::memset(&layout, 0, sizeof layout);
   size_t got = 0;
   source.error = sys.Seek(source.handle, uint64_t{record} * sizeof layout);
@@ -71,26 +71,26 @@ bool ReadLayoutAt(LayoutSource& source, uint32_t record, LayoutConfig& layout) {
 void ReportLine(std::string_view text) {
   std::string line(text);
   line += '\n';
-  os::Current().WritePlain(line);
+  os::CurrentConsole().WritePlain(line);
 }
 
 // "Schreibfehler in NAME: Datenträger voll": the file, what failed and the
 // host's cause, as TAVIK!RA's own report says it.
 void ReportFileFailure(std::string_view what, std::string_view name) {
   std::string line = std::string(what) + " in " + std::string(name) + ": ";
-  for (unsigned char c : os::FailureCauseText(os::Current().LastFailureCause(), false))
+  for (unsigned char c : os::FailureCauseText(os::CurrentFiles().LastFailureCause(), false))
     cp437::EncodeUtf8(line, cp437::kToUnicode[c]);
   ReportLine(line);
 }
 
 void CloseOutput(OutputFile& file) {
-  if (file.handle != 0) os::Current().Close(file.handle);
+  if (file.handle != 0) os::CurrentFiles().Close(file.handle);
   file.handle = 0;
 }
 
 void DropOutput(OutputFile& file) {
   CloseOutput(file);
-  if (!file.temporaryPath.empty()) os::Current().Delete(file.temporaryPath);
+  if (!file.temporaryPath.empty()) os::CurrentFiles().Delete(file.temporaryPath);
   file.temporaryPath.clear();
 }
 
@@ -103,7 +103,7 @@ void DropPair(OutputPair& pair) {
 
 // 0 or the operating system's error.
 int CreateOutput(OutputFile& file, std::string name) {
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   file.name = std::move(name);
   // A directory of that name would only turn the rename down at the end,
   // when the other file of the pair may be in its place already.
@@ -119,7 +119,7 @@ int CreatePair(OutputPair& pair, const std::string& directory, std::string_view 
 }
 
 int WriteAndFlush(OutputFile& file, const std::string& bytes) {
-  os::Os& sys = os::Current();
+  os::Files& sys = os::CurrentFiles();
   if (int code = sys.Write(file.handle, bytes.data(), bytes.size())) return code;
   // A full disk may show only when the data reach it.
   if (sys.Sync(file.handle) != os::kOk) return os::kWriteError;
@@ -129,7 +129,7 @@ int WriteAndFlush(OutputFile& file, const std::string& bytes) {
 }
 
 int PutInPlace(OutputFile& file) {
-  int code = os::Current().Replace(file.temporaryPath, file.name);
+  int code = os::CurrentFiles().Replace(file.temporaryPath, file.name);
   if (code == os::kOk) file.temporaryPath.clear();
   return code;
 }
@@ -146,7 +146,7 @@ int WritePair(OutputPair& pair, const MenuPair& menu) {
     failed = &pair.menu.name;
     code = PutInPlace(pair.menu);
   }
-  if (code == 0 && os::Current().SyncDirectoryOf(pair.menu.name) != os::kOk) code = os::kWriteError;
+  if (code == 0 && os::CurrentFiles().SyncDirectoryOf(pair.menu.name) != os::kOk) code = os::kWriteError;
   if (code != 0) {
     ReportFileFailure("Schreibfehler", *failed);
     DropPair(pair);
@@ -267,7 +267,7 @@ void EndMenu(MenuPair& pair) {
 int RunStatMenu(std::string_view directory, std::string* problem) {
   std::string dir(directory);
   LayoutSource source;
-  if (int code = os::Current().Open(dir + std::string(kLayoutFileName), os::kModeReadOnlyDenyNone,
+  if (int code = os::CurrentFiles().Open(dir + std::string(kLayoutFileName), os::kModeReadOnlyDenyNone,
                                     false, &source.handle)) {
     if (problem != nullptr) *problem = OpenProblem(directory, code);
     return code;
@@ -277,7 +277,7 @@ int RunStatMenu(std::string_view directory, std::string* problem) {
   if (code == 0)
     code = MakePair(dir, "statz2", source,
                     [&](MenuPair& menu) { hasCallers = BuildSecondMenu(menu, source); });
-  os::Current().Close(source.handle);
+  os::CurrentFiles().Close(source.handle);
   if (code == 0 && !hasCallers)
     ReportLine("Kein Lastcaller-Layout in tavik!ra.cf2: statz2 ohne Lastcaller-Listen");
   return code;

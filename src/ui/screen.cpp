@@ -34,7 +34,7 @@ namespace {
 // What the terminal shows now; wait loops present constantly and only a
 // change is worth a terminal write.
 struct Presented {
-  os::Os* on = nullptr;
+  os::Console* on = nullptr;
   os::Cell cells[kCells];
   int row = -1, column = -1, shape = -1, rows = -1;
 } presented;
@@ -50,18 +50,18 @@ bool screenLeft = false;
 void EnterFullScreen() {
   screenLeft = false;
   presented.on = nullptr;  // the alternate screen starts blank: draw it whole
-  os::Current().EnterFullScreen();
+  os::CurrentConsole().EnterFullScreen();
 }
 
 void LeaveFullScreen() {
-  os::Current().LeaveFullScreen();
+  os::CurrentConsole().LeaveFullScreen();
   screenLeft = true;
 }
 
 bool ScreenWasLeft() { return screenLeft; }
 
 void PresentScreen() {
-  os::Os& sys = os::Current();
+  os::Console& sys = os::CurrentConsole();
   if (!sys.OutputIsTerminal() || screenLeft) return;
   if (presented.on == &sys && presented.rows == ScreenRows() && presented.row == cursorRow &&
       presented.column == cursorColumn && presented.shape == cursorShape &&
@@ -364,7 +364,7 @@ KeyEvent ReadKeyEvent() {
   PresentScreen();
   os::KeyPress key;
   do {
-    key = os::Current().ReadKey();
+    key = os::CurrentConsole().ReadKey();
     // A stop signal ends the program while it waits for the sysop.
     HaltIfStopped();
   } while (key.character == 0 && key.scan == 0);
@@ -389,7 +389,7 @@ KeyEvent ReadKeyEvent() {
 
 bool PollKey() {
   PresentScreen();
-  os::Os& sys = os::Current();
+  os::Console& sys = os::CurrentConsole();
   HaltIfStopped();
   if (!sys.KeyWaiting()) return false;
   sys.ReadKey();

@@ -354,7 +354,7 @@ struct TerminalFake : FakeOs {
 
 TEST(ScreenPresent, OnlyOnATerminalAndOnlyChanges) {
   TerminalFake terminal;
-  os::Install(&terminal);
+  os::Install(terminal.AsSeam());
   ClearScreen(0x07);
   EXPECT_EQ(terminal.presented, 0);
   terminal.outputIsTerminal = true;
@@ -368,7 +368,7 @@ TEST(ScreenPresent, OnlyOnATerminalAndOnlyChanges) {
   EXPECT_EQ(terminal.presented, after + 1);
   EXPECT_EQ(terminal.first.attribute, 0x4F);
   EXPECT_EQ(terminal.rows, 25);
-  os::Install(nullptr);
+  os::Install({});
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ void WritePackMark(const PackMark& mark) {
   FlushFile(file);
   CloseFile(file);
   // The backups' names and the mark's must be on disk before the first rewrite.
-  if (os::Current().SyncDirectoryOf(UserBasePath(kPackMarkFile)) != 0)
+  if (os::CurrentFiles().SyncDirectoryOf(UserBasePath(kPackMarkFile)) != 0)
     HaltOnFileError(DirectoryPart(UserBasePath(kPackMarkFile)), false, os::kWriteError);
   RemoveExitUndo(&RemoveUnfinishedMark, nullptr);
 }
@@ -159,7 +159,7 @@ void RemovePackMark() {
   int code = DeleteFile(UserBasePath(kPackMarkFile));
   if (code != 0 && code != os::kFileNotFound)
     HaltOnFileError(UserBasePath(kPackMarkFile), false, os::kWriteError, os::kCauseAccessDenied);
-  os::Current().SyncDirectoryOf(UserBasePath(kPackMarkFile));
+  os::CurrentFiles().SyncDirectoryOf(UserBasePath(kPackMarkFile));
 }
 
 bool RestoreFromPackBackups() {

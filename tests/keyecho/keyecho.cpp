@@ -11,7 +11,7 @@
 
 namespace {
 
-void Present(os::Os& sys, const std::string& line) {
+void Present(os::Console& sys, const std::string& line) {
   static os::Cell cells[80 * 25];
   for (os::Cell& cell : cells) cell = os::Cell{' ', 0x07};
   for (size_t i = 0; i < line.size() && i < 80; ++i)
@@ -24,20 +24,21 @@ void Present(os::Os& sys, const std::string& line) {
 int main(int argc, char** argv) {
   os::SetCommandLine(argc, argv);
   os::CatchStopSignals();
-  os::Os& sys = os::Real();
+  os::Console& sys = os::CurrentConsole();
+  os::Process& process = os::CurrentProcess();
   if (argc < 2) {
     sys.WritePlain("usage: keyecho FILE\n");
-    sys.Exit(2);
+    process.Exit(2);
   }
   std::FILE* out = std::fopen(argv[1], "w");
-  if (!out) sys.Exit(2);
+  if (!out) process.Exit(2);
   std::fprintf(out, "pid %d\n", static_cast<int>(getpid()));
   std::fflush(out);
   sys.EnterFullScreen();
   Present(sys, "keyecho: Tasten bis Esc");
   for (;;) {
     os::KeyPress key = sys.ReadKey();
-    if (sys.PendingStop()) break;
+    if (process.PendingStop()) break;
     std::fprintf(out, "%02X %02X\n", key.character, key.scan);
     std::fflush(out);
     if (key.character == 27 && key.scan == 0x01) break;
@@ -46,8 +47,8 @@ int main(int argc, char** argv) {
     Present(sys, line);
   }
   std::fclose(out);
-  int stop = sys.PendingStop();
+  int stop = process.PendingStop();
   sys.LeaveFullScreen();
   sys.WritePlain(stop ? "keyecho: gestoppt\n" : "keyecho: fertig\n");
-  sys.Exit(stop ? 128 + stop : 0);
+  process.Exit(stop ? 128 + stop : 0);
 }

@@ -33,12 +33,14 @@ int64_t DaysFromCivil(int y, int m, int d) {
 }  // namespace
 
 FakeOs::FakeOs(FakeDrive drive)
-    : root(drive == FakeDrive::kMemory ? "/memory/C" : MakeTemporaryRoot()),
-      files_([this](std::string_view name) { return GetEnv(name); }) {
-  if (drive == FakeDrive::kMemory) {
-    memory_ = std::make_unique<os::MemoryFiles>([this](std::string_view name) { return GetEnv(name); });
-    memory_->MakeDirectories(root);
-  }
+    : os::ForwardingFiles(static_cast<os::Files&>(faults_)),  // only its address, made below
+      root(drive == FakeDrive::kMemory ? "/memory/C" : MakeTemporaryRoot()),
+      files_([this](std::string_view name) { return GetEnv(name); }),
+      memory_(drive == FakeDrive::kMemory
+                  ? std::make_unique<os::MemoryFiles>([this](std::string_view name) { return GetEnv(name); })
+                  : nullptr),
+      faults_(memory_ ? static_cast<os::Files&>(*memory_) : files_) {
+  if (memory_) memory_->MakeDirectories(root);
   env_["TAVIKRA_DRIVE_C"] = root;
   SetClock(2026, 12, 22, 12, 0, 0);
   programPath_ = root + "/tavik!ra";
@@ -123,8 +125,8 @@ void FakeOs::ClearFiles() {
     std::filesystem::remove_all(entry.path(), ignored);
 }
 
-void FakeOs::FailReadAfter(int n) { failReadIn_ = n; }
-void FakeOs::FailWriteAfter(int n) { failWriteIn_ = n; }
+void FakeOs::FailReadAfter(int n) { faults_.FailReadIn(n); }
+void FakeOs::FailWriteAfter(int n) { faults_.FailWriteIn(n); }
 void FakeOs::RefuseAllocation(bool refuse) { refuseAllocation_ = refuse; }
 void FakeOs::FailLocks(int dosError) { failLocks_ = dosError; }
 void FakeOs::CloseAllFiles() {
@@ -134,96 +136,31 @@ void FakeOs::CloseAllFiles() {
 
 int FakeOs::Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) {
   openedPaths.emplace_back(dosPath);
-  int code = OnFiles([&](auto& f) { return f.Open(dosPath, openMode, create, handle); });
+  int code = Inner().Open(dosPath, openMode, create, handle);
   if (code == os::kOk) openModes.push_back(openMode);
   return code;
-}
-int FakeOs::Close(int handle) { return OnFiles([&](auto& f) { return f.Close(handle); }); }
-
-int FakeOs::Read(int handle, void* buffer, size_t length, size_t* got) {
-  if (failReadIn_ > 0 && --failReadIn_ == 0) {
-    injectedFailure_ = true;
-    *got = 0;
-    return os::kReadError;
-  }
-  return OnFiles([&](auto& f) { return f.Read(handle, buffer, length, got); });
-}
-
-int FakeOs::Write(int handle, const void* buffer, size_t length) {
-  injectedFailure_ = failWriteIn_ > 0 && --failWriteIn_ == 0;
-  if (injectedFailure_) return os::kWriteError;
-  return OnFiles([&](auto& f) { return f.Write(handle, buffer, length); });
-}
-
-int FakeOs::Seek(int handle, uint64_t position) {
-  return OnFiles([&](auto& f) { return f.Seek(handle, position); });
-}
-int FakeOs::Tell(int handle, uint64_t* position) {
-  return OnFiles([&](auto& f) { return f.Tell(handle, position); });
-}
-int FakeOs::Size(int handle, uint64_t* size) {
-  return OnFiles([&](auto& f) { return f.Size(handle, size); });
-}
-int FakeOs::Truncate(int handle, uint64_t size) {
-  return OnFiles([&](auto& f) { return f.Truncate(handle, size); });
 }
 
 int FakeOs::Sync(int handle) {
   ++syncCalls;
-  return OnFiles([&](auto& f) { return f.Sync(handle); });
+  return Inner().Sync(handle);
 }
 
 int FakeOs::SyncData(int handle) {
   ++syncCalls;
-  return OnFiles([&](auto& f) { return f.SyncData(handle); });
-}
-
-int FakeOs::LastFailureCause() {
-  // An injected failure stands for a failing disk.
-  if (injectedFailure_) return os::kCauseIoError;
-  return OnFiles([&](auto& f) { return f.LastFailureCause(); });
+  return Inner().SyncData(handle);
 }
 
 int FakeOs::Lock(int handle, uint64_t offset, uint64_t length, bool unlock) {
   ++lockCalls;
   if (failLocks_) return failLocks_;
-  return OnFiles([&](auto& f) { return f.Lock(handle, offset, length, unlock); });
+  return Inner().Lock(handle, offset, length, unlock);
 }
 
-uint8_t FakeOs::ModeOf(int handle) { return OnFiles([&](auto& f) { return f.ModeOf(handle); }); }
-// FailLocks is about the DOS locks of the message bases; these stay real.
-int FakeOs::LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) {
-  return OnFiles([&](auto& f) { return f.LockRange(handle, offset, length, kind); });
-}
-int FakeOs::Delete(std::string_view dosPath) { return OnFiles([&](auto& f) { return f.Delete(dosPath); }); }
-int FakeOs::Rename(std::string_view from, std::string_view to) {
-  return OnFiles([&](auto& f) { return f.Rename(from, to); });
-}
-int FakeOs::MakeDirectory(std::string_view dosPath) {
-  return OnFiles([&](auto& f) { return f.MakeDirectory(dosPath); });
-}
-int FakeOs::CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) {
-  return OnFiles([&](auto& f) { return f.CreateTemporary(besideDosPath, handle, temporaryPath); });
-}
-int FakeOs::Replace(std::string_view from, std::string_view to) {
-  return OnFiles([&](auto& f) { return f.Replace(from, to); });
-}
-int FakeOs::SyncDirectoryOf(std::string_view dosPath) {
-  return OnFiles([&](auto& f) { return f.SyncDirectoryOf(dosPath); });
-}
-bool FakeOs::Find(std::string_view dosPath, os::DirEntry* entry) {
-  return OnFiles([&](auto& f) { return f.Find(dosPath, entry); });
-}
-int FakeOs::ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) {
-  return OnFiles([&](auto& f) { return f.ListDirectory(dosPath, entries); });
-}
 bool FakeOs::DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) {
-  bool known = OnFiles([&](auto& f) { return f.DiskSpace(dosPath, freeBytes, totalBytes); });
+  bool known = Inner().DiskSpace(dosPath, freeBytes, totalBytes);
   if (known && freeSpace_ >= 0) *freeBytes = static_cast<uint64_t>(freeSpace_);
   return known;
-}
-std::string FakeOs::HostPath(std::string_view dosPath) {
-  return OnFiles([&](auto& f) { return f.HostPath(dosPath); });
 }
 
 std::string FakeOs::GetEnv(std::string_view name) {
@@ -285,13 +222,13 @@ void FakeOs::LeaveFullScreen() {
 
 void FakeOs::Sound(int, int) { ++soundCalls; }
 
-ScopedFakeOs::ScopedFakeOs() : previous_(&os::Current()) {
+ScopedFakeOs::ScopedFakeOs() : previous_(os::Installed()) {
   ResetProcessState();
   ResetScreenState();
-  os::Install(&fake);
+  os::Install(fake.AsSeam());
 }
 
-ScopedFakeOs::~ScopedFakeOs() { os::Install(previous_ == &os::Real() ? nullptr : previous_); }
+ScopedFakeOs::~ScopedFakeOs() { os::Install(previous_); }
 
 void WriteHostBytes(const std::string& hostPath, std::string_view bytes) {
   std::filesystem::path path(hostPath);

@@ -12,16 +12,26 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/faults/faults.h"
 #include "platform/host_files.h"
-#include "platform/memory_os.h"
+#include "platform/memory_files.h"
 #include "platform/os.h"
 
 enum class FakeDrive { kHost, kMemory };
 
-class FakeOs : public os::Os {
+// Every concern of the seam in one object; its file calls go through the
+// fault injection to the drive it was made with.
+class FakeOs : public os::ForwardingFiles,
+               public os::Clock,
+               public os::Process,
+               public os::Memory,
+               public os::Console {
  public:
   explicit FakeOs(FakeDrive drive = FakeDrive::kHost);
   ~FakeOs() override;  // removes the temporary directory
+
+  // This fake for every concern, for os::Install.
+  os::Seam AsSeam() { return os::Seam{this, this, this, this, this}; }
 
   // Host path of a file below the root: Host("RA/USERS.BBS").
   std::string Host(std::string_view relative) const;
@@ -40,6 +50,8 @@ class FakeOs : public os::Os {
   void RemoveFile(std::string_view relative);  // a directory with all below it
   void ClearFiles();  // everything below the root (the whole memory drive)
   os::MemoryFiles* Memory() { return memory_.get(); }  // null on the host drive
+  // The drive's own files, past the fake's faults and records.
+  os::Files& Drive() { return memory_ ? static_cast<os::Files&>(*memory_) : files_; }
 
   void SetEnv(const std::string& name, const std::string& value);
   void UnsetEnv(const std::string& name);
@@ -53,7 +65,8 @@ class FakeOs : public os::Os {
   void RefuseAllocation(bool refuse);
   // DiskSpace reports this many free bytes from now on, whatever the drive has.
   void SetFreeSpace(uint64_t bytes) { freeSpace_ = static_cast<int64_t>(bytes); }
-  // Every Lock call fails with this code while set (0: locks succeed).
+  // Every Lock call fails with this code while set (0: locks succeed); these
+  // are the DOS locks of the message bases, LockRange stays real.
   void FailLocks(int dosError);
   // Closes every handle still open (a run that ended early leaves some).
   void CloseAllFiles();
@@ -78,31 +91,12 @@ class FakeOs : public os::Os {
   bool fullScreen = false;             // between EnterFullScreen and LeaveFullScreen
   int fullScreenEnters = 0, fullScreenLeaves = 0;
 
-  // os::Os
+  // os::Files: the calls it notes down; the rest pass unchanged.
   int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override;
-  int Close(int handle) override;
-  int Read(int handle, void* buffer, size_t length, size_t* got) override;
-  int Write(int handle, const void* buffer, size_t length) override;
-  int Seek(int handle, uint64_t position) override;
-  int Tell(int handle, uint64_t* position) override;
-  int Size(int handle, uint64_t* size) override;
-  int Truncate(int handle, uint64_t size) override;
   int Sync(int handle) override;
   int SyncData(int handle) override;
-  int LastFailureCause() override;
   int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override;
-  uint8_t ModeOf(int handle) override;
-  int LockRange(int handle, uint64_t offset, uint64_t length, os::LockKind kind) override;
-  int Delete(std::string_view dosPath) override;
-  int Rename(std::string_view from, std::string_view to) override;
-  int MakeDirectory(std::string_view dosPath) override;
-  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) override;
-  int Replace(std::string_view from, std::string_view to) override;
-  int SyncDirectoryOf(std::string_view dosPath) override;
-  bool Find(std::string_view dosPath, os::DirEntry* entry) override;
-  int ListDirectory(std::string_view dosPath, std::vector<os::DirEntry>* entries) override;
   bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) override;
-  std::string HostPath(std::string_view dosPath) override;
   std::string GetEnv(std::string_view name) override;
   std::string ProgramPath() override;
   const std::vector<std::string>& Arguments() override;
@@ -129,17 +123,12 @@ class FakeOs : public os::Os {
   os::ClockReading clock_{};
   std::string programPath_;
   std::vector<std::string> args_;
-  int failReadIn_ = 0, failWriteIn_ = 0, failLocks_ = 0;
-  bool injectedFailure_ = false;
+  int failLocks_ = 0;
   int64_t freeSpace_ = -1;
   bool refuseAllocation_ = false;
   os::HostFiles files_;
   std::unique_ptr<os::MemoryFiles> memory_;
-  // Each file call goes to the drive the fake was made with.
-  template <class Call>
-  auto OnFiles(Call call) {
-    return memory_ ? call(*memory_) : call(files_);
-  }
+  os::FaultyFiles faults_;  // over the drive the fake was made with
   int creatorPid_ = 0;  // Exit removes the files only in the process that made them
 };
 
@@ -152,7 +141,7 @@ struct ScopedFakeOs {
   FakeOs* operator->() { return &fake; }
 
  private:
-  os::Os* previous_ = nullptr;  // what was installed before, put back at the end
+  os::Seam previous_;  // what was installed before, put back at the end
 };
 
 // Host file helpers for tests.

@@ -12,42 +12,42 @@
 #include <vector>
 
 #include "platform/host_files.h"
-#include "platform/os.h"
+#include "platform/files.h"
 
 namespace os {
 
-class MemoryFiles {
+class MemoryFiles : public Files {
  public:
   // Relative host paths lie below a working directory of their own.
   explicit MemoryFiles(EnvLookup env);
-  ~MemoryFiles();
+  ~MemoryFiles() override;
   void CloseAll();
 
-  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle);
-  int Close(int handle);
-  int Read(int handle, void* buffer, size_t length, size_t* got);
-  int Write(int handle, const void* buffer, size_t length);
-  int Seek(int handle, uint64_t position);
-  int Tell(int handle, uint64_t* position);
-  int Size(int handle, uint64_t* size);
-  int Truncate(int handle, uint64_t size);
-  int Sync(int handle);
-  int SyncData(int handle) { return Sync(handle); }
-  int LastFailureCause() const { return lastCause_; }
-  int Lock(int handle, uint64_t offset, uint64_t length, bool unlock);
-  uint8_t ModeOf(int handle);
-  int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind);
+  int Open(std::string_view dosPath, uint8_t openMode, bool create, int* handle) override;
+  int Close(int handle) override;
+  int Read(int handle, void* buffer, size_t length, size_t* got) override;
+  int Write(int handle, const void* buffer, size_t length) override;
+  int Seek(int handle, uint64_t position) override;
+  int Tell(int handle, uint64_t* position) override;
+  int Size(int handle, uint64_t* size) override;
+  int Truncate(int handle, uint64_t size) override;
+  int Sync(int handle) override;
+  int SyncData(int handle) override { return Sync(handle); }
+  int LastFailureCause() override { return lastCause_; }
+  int Lock(int handle, uint64_t offset, uint64_t length, bool unlock) override;
+  uint8_t ModeOf(int handle) override;
+  int LockRange(int handle, uint64_t offset, uint64_t length, LockKind kind) override;
 
-  int Delete(std::string_view dosPath);
-  int Rename(std::string_view from, std::string_view to);
-  int MakeDirectory(std::string_view dosPath);
-  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath);
-  int Replace(std::string_view from, std::string_view to);
-  int SyncDirectoryOf(std::string_view dosPath);
-  bool Find(std::string_view dosPath, DirEntry* entry);
-  int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries);
-  bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes);
-  std::string HostPath(std::string_view dosPath);
+  int Delete(std::string_view dosPath) override;
+  int Rename(std::string_view from, std::string_view to) override;
+  int MakeDirectory(std::string_view dosPath) override;
+  int CreateTemporary(std::string_view besideDosPath, int* handle, std::string* temporaryPath) override;
+  int Replace(std::string_view from, std::string_view to) override;
+  int SyncDirectoryOf(std::string_view dosPath) override;
+  bool Find(std::string_view dosPath, DirEntry* entry) override;
+  int ListDirectory(std::string_view dosPath, std::vector<DirEntry>* entries) override;
+  bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) override;
+  std::string HostPath(std::string_view dosPath) override;
 
   // Direct access by host path (exact names), for setting up and checking.
   void PutFile(const std::string& hostPath, std::string_view bytes);  // makes the directories

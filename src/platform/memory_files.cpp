@@ -1,4 +1,4 @@
-#include "platform/memory_os.h"
+#include "platform/memory_files.h"
 
 #include <fnmatch.h>
 
@@ -58,31 +58,11 @@ void MemoryFiles::CloseAll() {
     }
 }
 
-namespace {
-
-// The components of a host path added to `parts`, ".." taking one away.
-void AppendComponents(std::vector<std::string>& parts, const std::string& path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t slash = path.find('/', start);
-    if (slash == std::string::npos) slash = path.size();
-    std::string name = path.substr(start, slash - start);
-    if (name == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!name.empty() && name != ".") {
-      parts.push_back(name);
-    }
-    start = slash + 1;
-  }
-}
-
-}  // namespace
-
 int MemoryFiles::MapHost(const std::string& hostPath, Mapped* mapped) const {
   mapped->parts.clear();
   mapped->host = hostPath;
   if (hostPath.empty() || hostPath[0] != '/') mapped->parts.push_back(kWorkingDirectory);
-  AppendComponents(mapped->parts, hostPath);
+  paths::AppendComponents(mapped->parts, hostPath);
   return kOk;
 }
 
@@ -176,7 +156,7 @@ MemoryFiles::Node* MemoryFiles::Resolve(const std::vector<std::string>& parts, s
 std::vector<std::string> MemoryFiles::LinkTargetParts(std::vector<std::string> directory,
                                                       const std::string& link) const {
   if (link[0] == '/') directory.clear();
-  AppendComponents(directory, link);
+  paths::AppendComponents(directory, link);
   return directory;
 }
 
