@@ -32,12 +32,11 @@ inline std::string TestBinDir() { return BinDir() + "/../test-bin"; }
 // the test build, or back at the program as built. The program finds its
 // files by its own name and directory, so the link keeps both.
 inline void UseTestBuild(const std::string& tavikDir, bool testBuild = true) {
-  std::filesystem::path link = std::filesystem::path(tavikDir) / "tavik!ra";
+  namespace fs = std::filesystem;
+  fs::path link = fs::path(tavikDir) / "tavik!ra";
   std::error_code ignored;
-  std::filesystem::remove(link, ignored);
-  std::filesystem::create_symlink(
-      std::filesystem::absolute(std::filesystem::path(testBuild ? TestBinDir() : BinDir()) / "tavik!ra"), link,
-      ignored);
+  fs::remove(link, ignored);
+  fs::create_symlink(fs::absolute(fs::path(testBuild ? TestBinDir() : BinDir()) / "tavik!ra"), link, ignored);
 }
 
 // The source tree, from where this header lies (TAVIKRA_SOURCE overrides).

@@ -19,7 +19,9 @@
 
 namespace {
 
-bool HasTerminal() { return os::CurrentConsole().OutputIsTerminal() && os::CurrentConsole().InputIsTerminal(); }
+bool HasTerminal() {
+  return os::CurrentConsole().OutputIsTerminal() && os::CurrentConsole().InputIsTerminal();
+}
 
 // `reason`: the report line of what led into the setup, when it was not asked for.
 [[noreturn]] void NeedTerminal(std::string_view reason = {}) {
@@ -203,7 +205,8 @@ void RunProgram() {
   std::memset(WorkBuffer, 0, kWorkBufferSize);
   SetTextColour(15);
   TallScreen = os::CurrentConsole().OutputIsTerminal() && os::CurrentConsole().TerminalRows() >= 50;
-  const bool wantsSetup = os::CurrentProcess().Arguments().empty() || HasSwitch("D", false) || HasSwitch("U", false);
+  const bool wantsSetup =
+      os::CurrentProcess().Arguments().empty() || HasSwitch("D", false) || HasSwitch("U", false);
   // The setup draws on its own screen; the terminal's own stays as it was.
   if (!wantsSetup) SetCursorShape(0);
 

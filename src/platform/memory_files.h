@@ -1,6 +1,6 @@
-// DOS file services on a drive held in memory, with the calls and the DOS
-// error codes of HostFiles: for the fuzz targets, which would otherwise spend
-// their time in the host's file system. The same tests run against both.
+// DOS file services on a drive held in memory, the files interface with the
+// DOS error codes of HostFiles: for the fuzz targets, which would otherwise
+// spend their time in the host's file system. The same tests run against both.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_files.h"
 #include "platform/files.h"
+#include "platform/host_files.h"
 
 namespace os {
 

@@ -347,7 +347,8 @@ bool HasRoomForBackups(DosFile& users, std::vector<SideFile>& sides) {
   for (SideFile& side : sides)
     if (side.file.isOpen()) needed += FileSizeBytes(side.file);
   uint64_t freeBytes = 0, totalBytes = 0;
-  if (!os::CurrentFiles().DiskSpace(UserBasePath("users.bak"), &freeBytes, &totalBytes) || needed <= freeBytes)
+  if (!os::CurrentFiles().DiskSpace(UserBasePath("users.bak"), &freeBytes, &totalBytes) ||
+      needed <= freeBytes)
     return true;
   WriteLine("  ! Zu wenig Platz für die Sicherungen in "_cp.str() + DirectoryPart(UserBasePath("users.bak")) + ": " +
             std::to_string(needed) + " Bytes nötig, "_cp.str() + std::to_string(freeBytes) +
