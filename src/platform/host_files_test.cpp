@@ -1,6 +1,8 @@
 #include "platform/host_files.h"
 
 #include <errno.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -283,12 +285,26 @@ TEST_P(HostFilesTest, ReplacingThroughASymbolicLink) {
 TEST_P(HostFilesTest, AFailedCallTellsItsCause) {
   int handle = Open("C:\\BIG.DAT", os::kModeDenyNone, true);
   ASSERT_GT(handle, 0);
-  if (GetParam() == FakeDrive::kMemory)
+  // The host's limit is the process's: this test's alone, given back after it.
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  void (*xfsz)(int) = SIG_DFL;
+  if (GetParam() == FakeDrive::kMemory) {
     fake.Memory()->SetFileSizeLimit(4);
-  else
-    GTEST_SKIP() << "the host's limit is the process's (tests/file_failures_e2e_test.cpp)";
-  EXPECT_EQ(files.Write(handle, "12345", 5), os::kWriteError);
-  EXPECT_EQ(files.LastFailureCause(), os::kCauseFileTooLarge);
+  } else {
+    xfsz = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = was;
+    limit.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  }
+  int code = files.Write(handle, "12345", 5);
+  int cause = files.LastFailureCause();
+  if (GetParam() == FakeDrive::kHost) {
+    setrlimit(RLIMIT_FSIZE, &was);
+    signal(SIGXFSZ, xfsz);
+  }
+  EXPECT_EQ(code, os::kWriteError);
+  EXPECT_EQ(cause, os::kCauseFileTooLarge);
   files.Close(handle);
 }
 
