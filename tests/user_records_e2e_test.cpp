@@ -288,7 +288,7 @@ TEST_F(BusyBoardEditor, ALevelBothSidesChangedIsTheSysopsChoice) {
   EXPECT_TRUE(AsBytes(Users()) == AsBytes(expected)) << "Theirs: the node's level, the sysop's location";
 
   OpenHighlighted(users[0]);
-  EXPECT_EQ(screen.Last().Text(11, 4, 3), "5  ") << screen.Last().Dump();
+  EXPECT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Text(11, 4, 3) == "5  "; })) << screen.Last().Dump();
   // The edit screen opens where it was left: on the level.
   ASSERT_TRUE(WaitForHelp("Security level (0 to lock out)"));
   EditWith("333");
