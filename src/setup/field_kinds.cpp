@@ -18,7 +18,6 @@ constexpr uint8_t kPasswordMask = '*';
 
 int Digits(const MenuItem& item) { return item.size & 0x0F; }
 int RangeClass(const MenuItem& item) { return item.size >> 4; }
-bool DashForZero(const MenuItem& item) { return (item.style & 0x80) != 0; }
 
 struct Range {
   uint32_t minimum, maximum;
@@ -81,7 +80,7 @@ uint32_t NumberAt(const MenuItem& item) {
 void StoreNumber(const MenuItem& item, uint64_t value) {
   uint8_t* target = TargetOf(item.param).data;
   Range range = RangeOf(RangeClass(item));
-  if (!(value == 0 && DashForZero(item)) && value < range.minimum) value = range.minimum;
+  if (!(value == 0 && item.dashForZero) && value < range.minimum) value = range.minimum;
   switch (item.kind) {
     case kByteField:
       if (value > range.maximum) value = range.maximum;
@@ -166,7 +165,7 @@ std::string SexName(uint8_t value) {
 int ValueColumn(const MenuItem& item) {
   switch (item.kind) {
     case kCheckBox: case kTriStateBox: case kChoiceButton: return item.x;
-    case kColourLineField: return DashForZero(item) ? item.x + item.width + 1 : item.x;
+    case kColourLineField: return item.valueRightOfBar ? item.x + item.width + 1 : item.x;
     default: return item.x + item.width + 1;
   }
 }
@@ -183,7 +182,7 @@ std::string FieldValueText(const MenuItem& item) {
   switch (item.kind) {
     case kByteField: case kWordField: case kLongField: {
       uint32_t value = NumberAt(item);
-      if (value == 0 && DashForZero(item)) return "-";
+      if (value == 0 && item.dashForZero) return "-";
       return std::to_string(value);
     }
     case kCharField: return std::string(1, static_cast<char>(*Place(item)));
@@ -386,7 +385,7 @@ void EditField(const MenuItem& item) {
   if (edit.maxLength < 1) edit.maxLength = 1;
   if (column + edit.maxLength > kScreenColumns) edit.maxLength = kScreenColumns - column;
   if (edit.maxLength < 1) return;
-  PaintBar(column, item.y, edit.maxLength, static_cast<uint8_t>(item.style & 0x7F));
+  PaintBar(column, item.y, edit.maxLength, item.editColour);
   uint8_t mask = item.kind == kPasswordField ? kPasswordMask : 0;
   KeyEvent key;
   do {
@@ -424,7 +423,7 @@ void ToggleField(const MenuItem& item, int header) {
     case kDateFormatField: case kSexField: {
       uint8_t& value = *Place(item);
       value = static_cast<uint8_t>(value + 1);
-      if (value > item.size) value = item.style;
+      if (value > item.size) value = item.lowest;
       ShowMenuValues(header);
       break;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/engine_test_support.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +32,7 @@ const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kBackspace{8, 0x0E},
     kRight = Extended(0x4D), kEnd = Extended(0x4F), kDown = Extended(0x50), kPgDn = Extended(0x51),
     kIns = Extended(0x52), kDel = Extended(0x53);
 
-constexpr int kListHeader = 21;  // menu 3's header
+const int kListHeader = engine_test::HeaderOf(3);
 
 uint8_t Work[kWorkBufferSize];
 
@@ -81,7 +83,7 @@ struct UserListTest : ::testing::Test {
   }
   bool Escaped() {
     MenuItem want = EscapeStepOf(kListHeader);
-    return std::memcmp(&Engine.buffer, &want, sizeof want) == 0 && Engine.current == kListHeader;
+    return Engine.buffer == want && Engine.current == kListHeader;
   }
 };
 
@@ -154,7 +156,7 @@ TEST_F(UserListTest, OrderIsLargestKeyFirstAndEqualKeysKeepFileOrder) {
 TEST_F(UserListTest, TemplateWithoutPlaceholdersShowsNoListAndTheMainMenuReturns) {
   Users(Numbered(3));
   Template("Name   Level   %X");
-  Engine.items[4].style = 1;  // "User Editor"
+  engine_test::Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Editor"));
   fake->keys.push_back(kEnter);
   for (int guard = 0; guard < 1000 && !(fake->keys.empty() && MenuEngineWaitsForKey()); ++guard)
     ASSERT_TRUE(RunMenuTurn());
