@@ -127,7 +127,6 @@ bool LockRecordForTheSetup(DosFile& users, uint32_t n) {
   PresentScreen();
   bool locked = LockUserRecord(users, n, kRecordWaitMilliseconds) == 0;
   RestoreArea();
-  PresentScreen();
   return locked;
 }
 
