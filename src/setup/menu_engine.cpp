@@ -1,6 +1,7 @@
 #include "setup/menu_engine.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/cp437.h"
 #include "core/program.h"
@@ -18,7 +19,7 @@
 #include "setup/notice_box.h"
 #include "setup/user_list.h"
 #include "setup/user_sorter.h"
-#include "setup/user_store.h"
+#include "setup/user_save.h"
 #include "userbase/user_record.h"
 
 MenuEngine Engine;
@@ -57,13 +58,21 @@ void Back(int levels) {
   Engine.header = 0;
 }
 
+// A menu that turned out to have nothing to show, left while it was drawn:
+// the menus under it are drawn anew from the bottom of the stack.
+void LeaveMenuDrawnAnew() {
+  if (Engine.depth > 1) --Engine.depth;
+  Engine.current = Engine.stack[1];
+  Engine.header = 0;
+}
+
 void IfChanged(const MenuItem& item) {
   switch (item.arg) {
     case kConfigRecord:
       if (ConfigChecksum() != Engine.configCrc) GotoMenu(item.param);
       break;
     case kUserRecord:
-      if (UserChecksum() != Engine.userCrc) GotoMenu(item.param);
+      if (UserChecksum() != Engine.user.entryCrc) GotoMenu(item.param);
       break;
     case kLayoutRecord:
       if (LayoutChecksum() != Engine.layoutCrc) OpenMenu(item.param, true);
@@ -162,25 +171,29 @@ void Perform(const MenuItem& item) {
       Engine.header = 0;
       break;
     case kIfChanged: IfChanged(item); break;
-    case kColourLineField: case kColourField: EditColourLine(item); break;
+    case kColourLineField: case kColourField: EditColourLine(item, Engine.drawing); break;
     case kCheckBox: case kTriStateBox: case kChoiceButton: case kDateFormatField: case kSexField:
       ToggleField(item, Engine.header);
       break;
     case kSortUsers:
       SortUsersFromSetup();
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       break;
-    case kGlobalChange: RunGlobalChange(); break;
-    case kBuildUserIndex: BuildUserIndexStep(); break;
+    case kGlobalChange:
+      if (std::optional<GlobalChangeCount> count = RunGlobalChange(Engine.user)) ShowNotice(GlobalChangeNotice(*count));
+      break;
+    case kBuildUserIndex:
+      if (BuildUserIndexStep(Engine.user) == UserIndexStep::kNoList) LeaveMenuDrawnAnew();
+      break;
     case kEditLayout: OpenLayoutEditor(item, false); break;
     case kLoadBin: LoadBin(item); break;
     case kReadSystem: RereadRemoteAccessSystem(); break;
     case kAutoConfig:
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       ImportRemoteAccessPaths();
       break;
     case kDefaultStyle: ScreenLayoutDefaults(); break;
-    case kDropUserIndex: Engine.userIndexValid = false; break;
+    case kDropUserIndex: Engine.user.indexValid = false; break;
     case kQuit: Engine.quit = true; break;
     case kSaveAndQuit:
       // Not saved: back in the menu with the changes, so that nothing is lost.
@@ -188,15 +201,17 @@ void Perform(const MenuItem& item) {
       else EscapeFromQuestion();
       break;
     case kStoreUser:
-      if (!StoreEditedUser()) {
-        // The edit stays: back on the edit screen, drawn anew, without a pending step.
+      if (!StoreEditedUser(Engine.user)) {
+        // The edit stays: back on the edit screen (the question is on it),
+        // drawn anew, without a pending step.
         MenuStepDirection = 0;
-        GotoMenu(20);
+        Engine.current = Engine.stack[Engine.depth];
+        Engine.header = 0;
         break;
       }
       Engine.current += 1;
       Engine.header = 0;
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       break;
     case kStoreLayout:
       // A layout that could not be written keeps its question on the screen;
@@ -206,7 +221,7 @@ void Perform(const MenuItem& item) {
       Engine.header = 0;
       break;
     case kQuitIfUserMode:
-      if (Engine.userEditorMode) Engine.quit = true;
+      if (Engine.user.editorOnly) Engine.quit = true;
       break;
     default:
       if (IsFieldKind(item.kind)) EditField(item);
@@ -223,7 +238,7 @@ void Execute(const MenuItem& item, uint8_t action) {
       if (IsToggleKind(item.kind)) ToggleField(item, Engine.header);
       break;
     case kActionLineOperation:
-      if (item.kind == kColourLineField) RunLineOperation(item, Engine.lineOperation);
+      if (item.kind == kColourLineField) RunLineOperation(item, Engine.lineOperation, Engine.clipboard);
       break;
     case kActionCopy:
       if (item.kind == kEditLayout) OpenLayoutEditor(item, true);
@@ -285,6 +300,32 @@ int EntryToSelect(int header) {
   return n;
 }
 
+// The list screens (user list, level list): their end turned into the step
+// the engine runs next. Their entry names the menu they edit in (`param`;
+// `arg` 1: as redraw base).
+void RunListScreen(int header, const MenuItem& entry) {
+  const MenuItem edit = menu::OpenMenuStep(entry.param, entry.arg == 1);
+  Engine.buffer = EscapeStepOf(header);
+  switch (entry.kind) {
+    case kUserList:
+      switch (RunUserList(Engine.user)) {
+        case UserListEnd::kEdit: Engine.buffer = edit; return;
+        // Over the list, which its Esc comes back to.
+        case UserListEnd::kExitDialog: Engine.buffer = ExitDialogStep(); return;
+        case UserListEnd::kLeave: break;
+      }
+      break;
+    case kLevelList:
+      if (RunLevelList() == LevelListEnd::kEdit) {
+        Engine.buffer = edit;
+        return;
+      }
+      break;
+    default: MenuStepDirection = 0; break;
+  }
+  Engine.current = header;
+}
+
 enum class StepEnd { kNone, kEnter, kSpace, kCtrlEnter, kEsc, kAltX };
 
 // Handles one key of the selection step; says how the step ends, if it does.
@@ -343,19 +384,8 @@ void SelectionStep() {
   Engine.current = EntryToSelect(h);
 
   if (Item(Engine.current).kind >= kUserList && Item(Engine.current).kind <= 69) {
-    // The lists run their own keys and leave the next step in the buffer.
-    Engine.buffer = Item(Engine.current);
-    if (Engine.buffer.kind == kUserList) {
-      RunUserList(h);
-      return;
-    }
-    if (Engine.buffer.kind == kLevelList) {
-      RunLevelList(h);
-      return;
-    }
-    MenuStepDirection = 0;
-    Engine.buffer = EscapeStepOf(h);
-    Engine.current = h;
+    // The lists run their own keys and say what comes next.
+    RunListScreen(h, Item(Engine.current));
     return;
   }
 
@@ -462,8 +492,8 @@ void ShowNotice(std::string_view cp437Text) { Engine.notice = std::string(cp437T
 
 MenuItem ExitDialogStep() {
   bool onEditScreen = Engine.depth >= 1 && Engine.stack[Engine.depth] == AnchorOf(kEditScreenMenu);
-  if (onEditScreen && UserChecksum() != Engine.userCrc) {
-    Engine.exitAfterUserQuestion = true;
+  if (onEditScreen && UserChecksum() != Engine.user.entryCrc) {
+    Engine.user.exitAfterQuestion = true;
     return menu::GotoMenuStep(kUserQuestionMenu);
   }
   return menu::OpenMenuStep(kExitMenu);
@@ -473,7 +503,9 @@ void StartMenuEngine(int startMode) {
   std::span<const MenuItem> table = MenuTable();
   Engine.items.assign(table.begin(), table.end());
   std::memset(LayoutBuffer, 0, sizeof LayoutBuffer);
-  std::memset(Engine.lineClipboard, 0, sizeof Engine.lineClipboard);
+  Engine.user = UserEditorState{};
+  Engine.user.editorOnly = startMode == 14;
+  Engine.clipboard = LineClipboard{};
   Engine.drawing = DrawingState{};
   std::memset(Engine.stack, 0, sizeof Engine.stack);
   for (int i = 1; i <= 4; ++i) Engine.stack[i] = i;
@@ -482,16 +514,12 @@ void StartMenuEngine(int startMode) {
   Engine.current = 1;
   Engine.header = 0;
   MenuStepDirection = startMode;
-  Engine.userEditorMode = startMode == 14;
   Engine.quit = false;
   Engine.walkingFields = false;
-  Engine.userIndexValid = false;
   Engine.notice.clear();
-  Engine.exitAfterUserQuestion = false;
-  Engine.editedUser = -1;
   Engine.layoutSlot = 0;
   Engine.configCrc = ConfigChecksum();
-  Engine.userCrc = UserChecksum();
+  Engine.user.entryCrc = UserChecksum();
   Engine.layoutCrc = LayoutChecksum();
 }
 
@@ -502,12 +530,12 @@ bool RunMenuTurn() {
   // Also on the way through the sub-menus with PgUp and PgDn: the next box
   // must not open over what is left of the last one.
   if (step.kind == kBack) AfterBack(step);
-  if (Engine.exitAfterUserQuestion) {
+  if (Engine.user.exitAfterQuestion) {
     // YES and NO of the user's question both end in a step back to the
     // list; its Esc, back to the edit screen, is the sysop staying there.
     if (step.kind == kBack) Execute(ExitDialogStep(), kActionEnter);
     if (step.kind == kBack || (step.kind == kGotoMenu && step.param == kEditScreenMenu))
-      Engine.exitAfterUserQuestion = false;
+      Engine.user.exitAfterQuestion = false;
   }
   Engine.walkingFields = IsFieldKind(step.kind) && MenuStepDirection != 0;
   if (IsFieldKind(step.kind) || step.kind == kDefaultStyle || step.kind == kLoadBin) {

@@ -41,7 +41,7 @@ void AddBaseMenus(std::vector<MenuItem>& t) {
   t.push_back(Picture(3, 3, 0, 1));           // 19
   t.push_back(Step(kBuildUserIndex));         // 20
   t.push_back(Header(kSkip, 2, 1, 1));        // 21
-  t.push_back(Entry(kUserList, {0, 0, 0}, 0));  // 22
+  t.push_back(Entry(kUserList, {0, 0, 0}, 0, 20, 1));  // 22: edits in menu 20, its redraw base
   t.push_back(Step(kQuitIfUserMode));         // 23
   t.push_back(BackStep(1));                   // 24
 }

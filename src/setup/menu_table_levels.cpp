@@ -27,7 +27,7 @@ void AddLevelManagerMenu(std::vector<MenuItem>& t) {
   t.push_back(Box(13, 13, 1, 3, 79, 19));        // 166
   t.push_back(Step(kDropUserIndex));             // 167
   t.push_back(Header(kBack, 1, 0, 1));           // 168
-  t.push_back(Entry(kLevelList, {0, 0, 0}, 0));  // 169
+  t.push_back(Entry(kLevelList, {0, 0, 0}, 0, 24));  // 169: a rule in menu 24
 }
 
 void AddLevelRuleMenu(std::vector<MenuItem>& t) {
