@@ -171,10 +171,6 @@ void Perform(const MenuItem& item) {
       Engine.header = 0;
       break;
     case kIfChanged: IfChanged(item); break;
-    case kColourLineField: case kColourField: EditColourLine(item, Engine.drawing); break;
-    case kCheckBox: case kTriStateBox: case kChoiceButton: case kDateFormatField: case kSexField:
-      ToggleField(item, Engine.header);
-      break;
     case kSortUsers:
       SortUsersFromSetup();
       Engine.user.indexValid = false;
@@ -223,9 +219,7 @@ void Perform(const MenuItem& item) {
     case kQuitIfUserMode:
       if (Engine.user.editorOnly) Engine.quit = true;
       break;
-    default:
-      if (IsFieldKind(item.kind)) EditField(item);
-      break;
+    default: EnterField(item, Engine.header, Engine.drawing); break;
   }
 }
 
