@@ -7,7 +7,6 @@
 #include "core/program.h"
 #include "core/report.h"
 #include "core/setup_config.h"
-#include "core/setup_config_fields.h"
 #include "core/state.h"
 #include "setup/colour_line_editor.h"
 #include "setup/field_bindings.h"
@@ -16,7 +15,7 @@
 #include "setup/layout_lines.h"
 #include "setup/layout_store.h"
 #include "setup/level_list.h"
-#include "setup/notice_box.h"
+#include "setup/save_questions.h"
 #include "setup/user_list.h"
 #include "setup/user_sorter.h"
 #include "setup/user_save.h"
@@ -113,49 +112,17 @@ void EscapeFromQuestion() {
   if (step.kind == kBack) AfterBack(step);
 }
 
-enum class SaveEnd { kSaved, kNotSaved, kBack };
-
-// The exit dialog's YES: the settings this setup changed go onto the file as
-// it is now; fields another setup changed too are the sysop's to settle.
-SaveEnd SaveSettingsAsked() {
-  for (;;) {
-    ConfigConflict conflict;
-    switch (SaveChangedSettings(conflict)) {
-      case ConfigSave::kSaved: return SaveEnd::kSaved;
-      case ConfigSave::kNotOpened: return SaveEnd::kNotSaved;
-      case ConfigSave::kConflict: break;
-    }
-    std::vector<std::string> names;
-    for (int field : conflict.fields)
-      names.push_back(cp437::FromUtf8(ConfigFields()[static_cast<size_t>(field)].name));
-    ConflictAnswer answer =
-        AskConflict("Ein anderes Setup hat die Einstellungen gespeichert, seit dieses sie geladen hat."_cp, names);
-    if (answer == ConflictAnswer::kBack) return SaveEnd::kBack;
-    SettleConfigConflict(conflict, answer == ConflictAnswer::kMine);
+// YES on leaving a layout; true when stored. After a conflict the editor is
+// back, with the stored layout when the sysop took theirs.
+bool StoreLayoutFromQuestion() {
+  switch (StoreLayoutAsked(Engine.layoutSlot)) {
+    case LayoutSaveEnd::kStored: return true;
+    case LayoutSaveEnd::kNotStored: return false;
+    case LayoutSaveEnd::kTookTheirs: Engine.layoutCrc = LayoutChecksum(); break;
+    case LayoutSaveEnd::kBack: break;
   }
-}
-
-// YES on leaving a layout: a layout another setup stored meanwhile is the
-// sysop's to settle. True when stored.
-bool StoreLayoutAsked() {
-  for (;;) {
-    switch (StoreLayoutUnlessStoredElsewhere(Engine.layoutSlot)) {
-      case LayoutStore::kStored: return true;
-      case LayoutStore::kNotOpened: return false;
-      case LayoutStore::kStoredByAnother: break;
-    }
-    switch (AskConflict("Ein anderes Setup hat dieses Layout gespeichert, seit dieses es geladen hat."_cp, {"Layout"})) {
-      case ConflictAnswer::kMine: OverrideStoredLayout(); continue;
-      case ConflictAnswer::kTheirs:
-        // Back in the editor with the stored layout, unchanged.
-        TakeStoredLayout();
-        Engine.layoutCrc = LayoutChecksum();
-        break;
-      case ConflictAnswer::kBack: break;
-    }
-    EscapeFromQuestion();
-    return false;
-  }
+  EscapeFromQuestion();
+  return false;
 }
 
 // The step of an item with action Enter.
@@ -193,7 +160,7 @@ void Perform(const MenuItem& item) {
     case kQuit: Engine.quit = true; break;
     case kSaveAndQuit:
       // Not saved: back in the menu with the changes, so that nothing is lost.
-      if (SaveSettingsAsked() == SaveEnd::kSaved) Engine.quit = true;
+      if (SaveSettingsAsked() == SettingsSaveEnd::kSaved) Engine.quit = true;
       else EscapeFromQuestion();
       break;
     case kStoreUser:
@@ -212,7 +179,7 @@ void Perform(const MenuItem& item) {
     case kStoreLayout:
       // A layout that could not be written keeps its question on the screen;
       // after a conflict the editor is back.
-      if (!StoreLayoutAsked()) break;
+      if (!StoreLayoutFromQuestion()) break;
       Engine.current += 1;
       Engine.header = 0;
       break;
