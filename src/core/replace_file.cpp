@@ -39,7 +39,6 @@ bool ReportFailure(const std::string& name, int code) {
   if (!BatchMode && sys.OutputIsTerminal()) {
     while (sys.InputIsTerminal() && !PollKey()) sys.SleepMilliseconds(20);
     RestoreArea();
-    PresentScreen();
   }
   return true;
 }

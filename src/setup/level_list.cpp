@@ -143,7 +143,6 @@ void DrawRows(const View& view) {
                                              : std::string(kRowWidth, ' ');
     WriteChars(line, kRowFrom, kFirstRow + i);
   }
-  PresentScreen();
 }
 
 // A new rule with all fields 0 in the next free slot; false when all are taken.

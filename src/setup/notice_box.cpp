@@ -96,7 +96,6 @@ struct SavedScreen {
   SavedScreen() { std::memcpy(cells, Screen, sizeof cells); }
   ~SavedScreen() {
     std::memcpy(Screen, cells, sizeof cells);
-    PresentScreen();
   }
 };
 

@@ -24,12 +24,13 @@ const auto kConflictText = ": diese Felder hat ein anderes Programm inzwischen a
 
 // The wait for a record a node is writing, said in the help row.
 void ShowRecordWait(bool waiting) {
-  if (waiting) {
-    SaveArea(0, HelpRow(), kScreenColumns, 1);
-    WriteField(kRecordWaitText, 0, HelpRow(), kScreenColumns);
-  } else {
+  if (!waiting) {
     RestoreArea();
+    return;
   }
+  SaveArea(0, HelpRow(), kScreenColumns, 1);
+  WriteField(kRecordWaitText, 0, HelpRow(), kScreenColumns);
+  // Shown before the wait, which reads no key that would present it.
   PresentScreen();
 }
 

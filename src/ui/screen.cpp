@@ -31,8 +31,10 @@ int ScreenRows() { return TallScreen ? 50 : 25; }
 
 namespace {
 
-// What the terminal shows now; wait loops present constantly and only a
-// change is worth a terminal write.
+// What the terminal shows now. The drawing primitives only fill the cell
+// buffer; the terminal gets the cells that changed when the program waits (for
+// a key, a lock, a report line to be read), so a screen drawn over and over
+// before a wait costs one write, and an unchanged one none.
 struct Presented {
   os::Os* on = nullptr;
   os::Cell cells[kCells];
@@ -78,7 +80,6 @@ void PresentScreen() {
 
 void ClearScreen(uint8_t attribute) {
   for (os::Cell& cell : Screen) cell = os::Cell{' ', attribute};
-  PresentScreen();
 }
 
 // ---------------------------------------------------------------- boxes
@@ -204,7 +205,6 @@ void DrawBoxText(std::string_view text, int x, int y, int width, int height) {
     }
     reader.skipRow = false;
   }
-  PresentScreen();
 }
 
 void DrawBox(int textIndex, int x, int y, int width, int height) {
@@ -247,7 +247,6 @@ void DrawPictureText(std::string_view picture, int column, int row) {
       put(b);
     }
   }
-  PresentScreen();
 }
 
 void DrawPicture(int textIndex, int column, int row) {
@@ -263,7 +262,6 @@ void WriteCellBytes(std::string_view bytes, int column, int row, uint8_t os::Cel
   int index = IndexOf(column, row);
   for (size_t i = 0; i < bytes.size() && i < 80; ++i, ++index)
     if (index >= 0 && index < kCells) Screen[index].*part = static_cast<uint8_t>(bytes[i]);
-  PresentScreen();
 }
 
 std::string CutAndPad(std::string_view text, int width, char fill) {
@@ -344,20 +342,17 @@ void RestoreArea() {
       PutCell(IndexOf(c, r), cell.character, cell.attribute);
     }
   --savedRectangles;
-  PresentScreen();
 }
 
 // ---------------------------------------------------------------- keyboard
 
 void SetCursorShape(int n) {
   cursorShape = n < 0 ? 0 : n > 8 ? 8 : n;
-  PresentScreen();
 }
 
 void PlaceCursor(int column, int row) {
   cursorColumn = column;
   cursorRow = row;
-  PresentScreen();
 }
 
 KeyEvent ReadKeyEvent() {
@@ -622,5 +617,4 @@ void ConsoleClear() {
   window.column = window.left;
   window.row = window.top;
   FollowWithCursor();
-  PresentScreen();
 }

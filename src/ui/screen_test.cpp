@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/cp437.h"
 #include "core/setup_config.h"
@@ -340,34 +341,62 @@ TEST_F(ScreenTest, ReportWindowWrapsAndScrolls) {
   EXPECT_EQ(RowText(0, 2, 8), "        ");
 }
 
-// Counts what reaches the terminal.
+// Keeps what reaches the terminal.
 struct TerminalFake : FakeOs {
   int presented = 0;
   int rows = 0;
-  os::Cell first{};
+  std::vector<os::Cell> shown;
   void PresentScreen(const os::Cell* cells, int r, int, int, int) override {
     ++presented;
     rows = r;
-    first = cells[0];
+    shown.assign(cells, cells + r * kScreenColumns);
+  }
+  bool ShowsTheScreen() const {
+    return std::memcmp(shown.data(), Screen, shown.size() * sizeof(os::Cell)) == 0;
   }
 };
 
-TEST(ScreenPresent, OnlyOnATerminalAndOnlyChanges) {
+// A menu as the engine paints it: a cleared screen, a box, a label, the bar.
+void PaintAMenu(uint8_t bar) {
+  ClearScreen(0x07);
+  DrawBoxText("\x0c" "Menu\x1c", 10, 5, 30, 8);
+  WriteChars("Entry", 12, 6);
+  PaintBar(11, 6, 20, bar);
+  SetCursorShape(0);
+}
+
+TEST(ScreenPresent, DrawingReachesTheTerminalOnceWhenAKeyIsAwaitedAndOnlyWhenChanged) {
   TerminalFake terminal;
   os::Install(&terminal);
-  ClearScreen(0x07);
-  EXPECT_EQ(terminal.presented, 0);
-  terminal.outputIsTerminal = true;
-  ConsoleWrite("x");
-  int after = terminal.presented;
-  EXPECT_GE(after, 1);
-  PresentScreen();
+  ResetScreenState();
+  ScreenLayoutDefaults();
+  PaintAMenu(0x4F);
   PollKey();
-  EXPECT_EQ(terminal.presented, after);  // nothing changed since
-  PaintBar(0, 0, 1, 0x4F);
-  EXPECT_EQ(terminal.presented, after + 1);
-  EXPECT_EQ(terminal.first.attribute, 0x4F);
+  EXPECT_EQ(terminal.presented, 0);  // not a terminal
+  terminal.outputIsTerminal = true;
+  PaintAMenu(0x4F);
+  PaintAMenu(0x4F);
+  EXPECT_EQ(terminal.presented, 0);  // drawing alone sends nothing
+  PollKey();
+  EXPECT_EQ(terminal.presented, 1);
+  EXPECT_TRUE(terminal.ShowsTheScreen());
   EXPECT_EQ(terminal.rows, 25);
+  // The screens below repainted to the same cells: nothing to send.
+  PaintAMenu(0x1F);
+  PaintAMenu(0x4F);
+  terminal.keys.push_back(os::KeyPress{'a', 0x1E});
+  ReadKeyEvent();
+  EXPECT_EQ(terminal.presented, 1);
+  // A changed bar goes out at the next wait, as the screen stands then.
+  PaintAMenu(0x1F);
+  ReadKeyEvent();
+  EXPECT_EQ(terminal.presented, 2);
+  EXPECT_TRUE(terminal.ShowsTheScreen());
+  EXPECT_EQ(terminal.shown[6 * kScreenColumns + 11].attribute, 0x1F);
+  // A report line shows as it is written.
+  ConsoleWrite("x");
+  EXPECT_EQ(terminal.presented, 3);
+  EXPECT_TRUE(terminal.ShowsTheScreen());
   os::Install(nullptr);
 }
 
