@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       int line = ((what >> 1 & 7) + turn) % 12;
       MenuItem item{kColourLineField, kBindLayoutLines, 0, 1, static_cast<uint8_t>(line), 79,
                     static_cast<uint8_t>(2 * line), 0x4F, 79};
-      if (what & 0x10 && turn % 3 == 2) RunLineOperation(item, turn % 2 ? 0x52 : 0x53);
-      EditColourLine(item);
+      if (what & 0x10 && turn % 3 == 2) RunLineOperation(item, turn % 2 ? 0x52 : 0x53, Engine.clipboard);
+      EditColourLine(item, Engine.drawing);
       const DrawingState& d = Engine.drawing;
       FuzzCheck(d.cursor >= 1 && d.cursor <= 80, "cursor within a line");
       FuzzCheck(d.foreground >= -1 && d.foreground <= 15 && d.background >= -1 && d.background <= 7,
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MenuItem colours{kColourField, kBindLayoutLines, 0, 1, 5, 79, static_cast<uint8_t>(2 * (what % 12) + 1),
                      0x4F, 79};
-    if (!fake.keys.empty()) EditColourLine(colours);
+    if (!fake.keys.empty()) EditColourLine(colours, Engine.drawing);
     FuzzCheck(std::memcmp(behind, LayoutBuffer + 1920, sizeof behind) == 0, "nothing written behind the lines");
   });
   fake.keys.clear();

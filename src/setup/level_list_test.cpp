@@ -27,8 +27,7 @@ os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
 os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
 const os::KeyPress kUp = Extended(0x48), kDown = Extended(0x50), kIns = Extended(0x52), kDel = Extended(0x53);
 
-const int kMainHeader = engine_test::HeaderOf(2), kListHeader = engine_test::HeaderOf(13),
-          kFormHeader = engine_test::HeaderOf(24);
+const int kMainHeader = engine_test::HeaderOf(2), kFormHeader = engine_test::HeaderOf(24);
 // The form's field of the rule's member at `offset`, of `kind`'s size.
 int RuleField(int kind, size_t offset) {
   const size_t size = kind == kByteField ? 1 : kind == kWordField ? 2 : 4;
@@ -118,9 +117,7 @@ struct LevelListTest : ::testing::Test {
   int Visit(std::initializer_list<os::KeyPress> keys) {
     for (const os::KeyPress& k : keys) fake->keys.push_back(k);
     fake->keys.push_back(kEnter);
-    RunLevelList(kListHeader);
-    MenuItem form = menu::OpenMenuStep(24);
-    EXPECT_EQ(std::memcmp(&Engine.buffer, &form, sizeof form), 0) << "the form is opened";
+    EXPECT_EQ(RunLevelList(), LevelListEnd::kEdit) << "the form is opened";
     return EditedLevelRule()->level;
   }
 };
@@ -177,9 +174,7 @@ TEST_F(LevelListTest, EscSavesTheRulesInListOrderLeavingOutThoseMarkedForDeletio
   EXPECT_TRUE(Row(13).ends_with("■")) << Row(13);
   EXPECT_EQ(ReadHostBytes(RulePath()).size(), 4 * sizeof(LevelRule)) << "nothing written before Esc";
   fake->keys.push_back(kEsc);
-  RunLevelList(kListHeader);
-  MenuItem escape = EscapeStepOf(kListHeader);
-  EXPECT_EQ(std::memcmp(&Engine.buffer, &escape, sizeof escape), 0);
+  EXPECT_EQ(RunLevelList(), LevelListEnd::kLeave);
   EXPECT_EQ(SavedLevels(), (std::vector<int>{40, 20}));
   for (const LevelRule& r : SavedRules()) EXPECT_EQ(r.ruleFlags & 2, 0);
   // Read anew on the next visit: the deleted rules are gone.
@@ -195,11 +190,11 @@ TEST_F(LevelListTest, TwoInsertsWithoutSavingKeepAllThirtyTwoSlots) {
   WriteRules(rules);
   // The 32nd rule is added and opened; Ins on a full list is refused.
   fake->keys.push_back(kIns);
-  RunLevelList(kListHeader);
+  RunLevelList();
   EXPECT_EQ(EditedLevelRule()->level, 0);
   EXPECT_EQ(Visit({kIns}), 0) << "Ins did nothing; the bar is still on the new rule";
   fake->keys.push_back(kEsc);
-  RunLevelList(kListHeader);
+  RunLevelList();
   EXPECT_EQ(SavedRules().size(), 32u);
   EXPECT_EQ(SavedLevels().back(), 0) << "the new rule, level 0, last";
 }
@@ -289,7 +284,7 @@ TEST_F(LevelListTest, AFailedWriteEndsTheRunWithTheFormerRuleFileInPlace) {
         fake->keys.push_back(kDel);
         fake->keys.push_back(kEsc);
         fake->FailWriteAfter(1);
-        RunLevelList(kListHeader);
+        RunLevelList();
         std::exit(0);
       },
       ::testing::ExitedWithCode(101), "");

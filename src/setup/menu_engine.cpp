@@ -1,12 +1,12 @@
 #include "setup/menu_engine.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/cp437.h"
 #include "core/program.h"
 #include "core/report.h"
 #include "core/setup_config.h"
-#include "core/setup_config_fields.h"
 #include "core/state.h"
 #include "setup/colour_line_editor.h"
 #include "setup/field_bindings.h"
@@ -15,10 +15,10 @@
 #include "setup/layout_lines.h"
 #include "setup/layout_store.h"
 #include "setup/level_list.h"
-#include "setup/notice_box.h"
+#include "setup/save_questions.h"
 #include "setup/user_list.h"
 #include "setup/user_sorter.h"
-#include "setup/user_store.h"
+#include "setup/user_save.h"
 #include "userbase/user_record.h"
 
 MenuEngine Engine;
@@ -59,13 +59,21 @@ void Back(int levels) {
   Engine.header = 0;
 }
 
+// A menu that turned out to have nothing to show, left while it was drawn:
+// the menus under it are drawn anew from the bottom of the stack.
+void LeaveMenuDrawnAnew() {
+  if (Engine.depth > 1) --Engine.depth;
+  Engine.current = Engine.stack[1];
+  Engine.header = 0;
+}
+
 void IfChanged(const MenuItem& item) {
   switch (item.arg) {
     case kConfigRecord:
       if (ConfigChecksum() != Engine.configCrc) GotoMenu(item.param);
       break;
     case kUserRecord:
-      if (UserChecksum() != Engine.userCrc) GotoMenu(item.param);
+      if (UserChecksum() != Engine.user.entryCrc) GotoMenu(item.param);
       break;
     case kLayoutRecord:
       if (LayoutChecksum() != Engine.layoutCrc) OpenMenu(item.param, true);
@@ -106,49 +114,17 @@ void EscapeFromQuestion() {
   if (step.kind == kBack) AfterBack(step);
 }
 
-enum class SaveEnd { kSaved, kNotSaved, kBack };
-
-// The exit dialog's YES: the settings this setup changed go onto the file as
-// it is now; fields another setup changed too are the sysop's to settle.
-SaveEnd SaveSettingsAsked() {
-  for (;;) {
-    ConfigConflict conflict;
-    switch (SaveChangedSettings(conflict)) {
-      case ConfigSave::kSaved: return SaveEnd::kSaved;
-      case ConfigSave::kNotOpened: return SaveEnd::kNotSaved;
-      case ConfigSave::kConflict: break;
-    }
-    std::vector<std::string> names;
-    for (int field : conflict.fields)
-      names.push_back(cp437::FromUtf8(ConfigFields()[static_cast<size_t>(field)].name));
-    ConflictAnswer answer =
-        AskConflict("Ein anderes Setup hat die Einstellungen gespeichert, seit dieses sie geladen hat."_cp, names);
-    if (answer == ConflictAnswer::kBack) return SaveEnd::kBack;
-    SettleConfigConflict(conflict, answer == ConflictAnswer::kMine);
+// YES on leaving a layout; true when stored. After a conflict the editor is
+// back, with the stored layout when the sysop took theirs.
+bool StoreLayoutFromQuestion() {
+  switch (StoreLayoutAsked(Engine.layoutSlot)) {
+    case LayoutSaveEnd::kStored: return true;
+    case LayoutSaveEnd::kNotStored: return false;
+    case LayoutSaveEnd::kTookTheirs: Engine.layoutCrc = LayoutChecksum(); break;
+    case LayoutSaveEnd::kBack: break;
   }
-}
-
-// YES on leaving a layout: a layout another setup stored meanwhile is the
-// sysop's to settle. True when stored.
-bool StoreLayoutAsked() {
-  for (;;) {
-    switch (StoreLayoutUnlessStoredElsewhere(Engine.layoutSlot)) {
-      case LayoutStore::kStored: return true;
-      case LayoutStore::kNotOpened: return false;
-      case LayoutStore::kStoredByAnother: break;
-    }
-    switch (AskConflict("Ein anderes Setup hat dieses Layout gespeichert, seit dieses es geladen hat."_cp, {"Layout"})) {
-      case ConflictAnswer::kMine: OverrideStoredLayout(); continue;
-      case ConflictAnswer::kTheirs:
-        // Back in the editor with the stored layout, unchanged.
-        TakeStoredLayout();
-        Engine.layoutCrc = LayoutChecksum();
-        break;
-      case ConflictAnswer::kBack: break;
-    }
-    EscapeFromQuestion();
-    return false;
-  }
+  EscapeFromQuestion();
+  return false;
 }
 
 // The step of an item with action Enter.
@@ -164,55 +140,55 @@ void Perform(const MenuItem& item) {
       Engine.header = 0;
       break;
     case kIfChanged: IfChanged(item); break;
-    case kColourLineField: case kColourField: EditColourLine(item); break;
-    case kCheckBox: case kTriStateBox: case kChoiceButton: case kDateFormatField: case kSexField:
-      ToggleField(item, Engine.header);
-      break;
     case kSortUsers:
       SortUsersFromSetup();
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       break;
-    case kGlobalChange: RunGlobalChange(); break;
-    case kBuildUserIndex: BuildUserIndexStep(); break;
+    case kGlobalChange:
+      if (std::optional<GlobalChangeCount> count = RunGlobalChange(Engine.user)) ShowNotice(GlobalChangeNotice(*count));
+      break;
+    case kBuildUserIndex:
+      if (BuildUserIndexStep(Engine.user) == UserIndexStep::kNoList) LeaveMenuDrawnAnew();
+      break;
     case kEditLayout: OpenLayoutEditor(item, false); break;
     case kLoadBin: LoadBin(item); break;
     case kReadSystem: RereadRemoteAccessSystem(); break;
     case kAutoConfig:
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       ImportRemoteAccessPaths();
       break;
     case kDefaultStyle: ScreenLayoutDefaults(); break;
-    case kDropUserIndex: Engine.userIndexValid = false; break;
+    case kDropUserIndex: Engine.user.indexValid = false; break;
     case kQuit: Engine.quit = true; break;
     case kSaveAndQuit:
       // Not saved: back in the menu with the changes, so that nothing is lost.
-      if (SaveSettingsAsked() == SaveEnd::kSaved) Engine.quit = true;
+      if (SaveSettingsAsked() == SettingsSaveEnd::kSaved) Engine.quit = true;
       else EscapeFromQuestion();
       break;
     case kStoreUser:
-      if (!StoreEditedUser()) {
-        // The edit stays: back on the edit screen, drawn anew, without a pending step.
+      if (!StoreEditedUser(Engine.user)) {
+        // The edit stays: back on the edit screen (the question is on it),
+        // drawn anew, without a pending step.
         MenuStepDirection = 0;
-        GotoMenu(MenuOf(Landmark::kUserEditScreen));
+        Engine.current = Engine.stack[Engine.depth];
+        Engine.header = 0;
         break;
       }
       Engine.current = item.jump;
       Engine.header = 0;
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       break;
     case kStoreLayout:
       // A layout that could not be written keeps its question on the screen;
       // after a conflict the editor is back.
-      if (!StoreLayoutAsked()) break;
+      if (!StoreLayoutFromQuestion()) break;
       Engine.current = item.jump;
       Engine.header = 0;
       break;
     case kQuitIfUserMode:
-      if (Engine.userEditorMode) Engine.quit = true;
+      if (Engine.user.editorOnly) Engine.quit = true;
       break;
-    default:
-      if (IsFieldKind(item.kind)) EditField(item);
-      break;
+    default: EnterField(item, Engine.header, Engine.drawing); break;
   }
 }
 
@@ -226,7 +202,7 @@ void Execute(const MenuItem& item, uint8_t action) {
       if (IsToggleKind(item.kind)) ToggleField(item, Engine.header);
       break;
     case kActionLineOperation:
-      if (item.kind == kColourLineField) RunLineOperation(item, Engine.lineOperation);
+      if (item.kind == kColourLineField) RunLineOperation(item, Engine.lineOperation, Engine.clipboard);
       break;
     case kActionCopy:
       if (item.kind == kEditLayout) OpenLayoutEditor(item, true);
@@ -288,6 +264,32 @@ int EntryToSelect(int header) {
   return n;
 }
 
+// The list screens (user list, level list): their end turned into the step
+// the engine runs next. Their entry names the menu they edit in (`param`;
+// `arg` 1: as redraw base).
+void RunListScreen(int header, const MenuItem& entry) {
+  const MenuItem edit = menu::OpenMenuStep(entry.param, entry.arg == 1);
+  Engine.buffer = EscapeStepOf(header);
+  switch (entry.kind) {
+    case kUserList:
+      switch (RunUserList(Engine.user)) {
+        case UserListEnd::kEdit: Engine.buffer = edit; return;
+        // Over the list, which its Esc comes back to.
+        case UserListEnd::kExitDialog: Engine.buffer = ExitDialogStep(); return;
+        case UserListEnd::kLeave: break;
+      }
+      break;
+    case kLevelList:
+      if (RunLevelList() == LevelListEnd::kEdit) {
+        Engine.buffer = edit;
+        return;
+      }
+      break;
+    default: MenuStepDirection = 0; break;
+  }
+  Engine.current = header;
+}
+
 enum class StepEnd { kNone, kEnter, kSpace, kCtrlEnter, kEsc, kAltX };
 
 // Handles one key of the selection step; says how the step ends, if it does.
@@ -346,9 +348,8 @@ void SelectionStep() {
   Engine.current = EntryToSelect(h);
 
   if (RunsItsOwnKeys(Item(Engine.current).kind)) {
-    Engine.buffer = Item(Engine.current);
-    if (Engine.buffer.kind == kUserList) RunUserList(h);
-    else RunLevelList(h);
+    // The lists run their own keys and say what comes next.
+    RunListScreen(h, Item(Engine.current));
     return;
   }
 
@@ -455,8 +456,8 @@ void ShowNotice(std::string_view cp437Text) { Engine.notice = std::string(cp437T
 
 MenuItem ExitDialogStep() {
   bool onEditScreen = Engine.depth >= 1 && Engine.stack[Engine.depth] == LandmarkItem(Landmark::kUserEditScreen);
-  if (onEditScreen && UserChecksum() != Engine.userCrc) {
-    Engine.exitAfterUserQuestion = true;
+  if (onEditScreen && UserChecksum() != Engine.user.entryCrc) {
+    Engine.user.exitAfterQuestion = true;
     return menu::GotoMenuStep(MenuOf(Landmark::kUserSaveQuestion));
   }
   return menu::OpenMenuStep(MenuOf(Landmark::kExitDialog));
@@ -467,7 +468,9 @@ void StartMenuEngine(int startMode) {
   // Every menu's bar starts on its first entry.
   Engine.selection.assign(Engine.items.size(), 1);
   std::memset(LayoutBuffer, 0, sizeof LayoutBuffer);
-  std::memset(Engine.lineClipboard, 0, sizeof Engine.lineClipboard);
+  Engine.user = UserEditorState{};
+  Engine.user.editorOnly = startMode == kStartInUserEditor;
+  Engine.clipboard = LineClipboard{};
   Engine.drawing = DrawingState{};
   std::memset(Engine.stack, 0, sizeof Engine.stack);
   Engine.depth = 0;
@@ -475,9 +478,8 @@ void StartMenuEngine(int startMode) {
   Engine.redrawBase = 1;
   Engine.current = StartItems().front();
   Engine.header = 0;
-  Engine.userEditorMode = startMode == kStartInUserEditor;
   MenuStepDirection = 0;
-  if (Engine.userEditorMode) {
+  if (Engine.user.editorOnly) {
     // The bar one before the user editor's entry, and a step onto it: the
     // entry opens without a key, as PgDn would open it.
     int entry = LandmarkItem(Landmark::kUserEditorEntry);
@@ -488,13 +490,10 @@ void StartMenuEngine(int startMode) {
   }
   Engine.quit = false;
   Engine.walkingFields = false;
-  Engine.userIndexValid = false;
   Engine.notice.clear();
-  Engine.exitAfterUserQuestion = false;
-  Engine.editedUser = -1;
   Engine.layoutSlot = 0;
   Engine.configCrc = ConfigChecksum();
-  Engine.userCrc = UserChecksum();
+  Engine.user.entryCrc = UserChecksum();
   Engine.layoutCrc = LayoutChecksum();
 }
 
@@ -505,12 +504,12 @@ bool RunMenuTurn() {
   // Also on the way through the sub-menus with PgUp and PgDn: the next box
   // must not open over what is left of the last one.
   if (step.kind == kBack) AfterBack(step);
-  if (Engine.exitAfterUserQuestion) {
+  if (Engine.user.exitAfterQuestion) {
     // YES and NO of the user's question both end in a step back to the
     // list; its Esc, back to the edit screen, is the sysop staying there.
     if (step.kind == kBack) Execute(ExitDialogStep(), kActionEnter);
     if (step.kind == kBack || (step.kind == kGotoMenu && step.param == MenuOf(Landmark::kUserEditScreen)))
-      Engine.exitAfterUserQuestion = false;
+      Engine.user.exitAfterQuestion = false;
   }
   Engine.walkingFields = IsFieldKind(step.kind) && MenuStepDirection != 0;
   if (IsFieldKind(step.kind) || step.kind == kDefaultStyle || step.kind == kLoadBin) {

@@ -60,7 +60,7 @@ void AddBaseMenus(MenuBuilder& t) {
   t.push_back(Step(kBuildUserIndex));
   t.push_back(Header(kSkip, 0, 1));
   t.JumpTo("leave the user list");
-  t.push_back(Entry(kUserList, {0, 0, 0}, 0));
+  t.push_back(Entry(kUserList, {0, 0, 0}, 0, 20, 1));  // edits in menu 20, its redraw base
   t.Then(Step(kQuitIfUserMode));
   t.Name("leave the user list");
   t.Then(BackStep(1));

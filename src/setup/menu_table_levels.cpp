@@ -27,7 +27,7 @@ void AddLevelManagerMenu(MenuBuilder& t) {
   t.push_back(Box(13, 13, 1, 3, 79, 19));
   t.push_back(Step(kDropUserIndex));
   t.push_back(Header(kBack, 1, 0));
-  t.push_back(Entry(kLevelList, {0, 0, 0}, 0));
+  t.push_back(Entry(kLevelList, {0, 0, 0}, 0, 24));  // a rule in menu 24
 }
 
 void AddLevelRuleMenu(MenuBuilder& t) {

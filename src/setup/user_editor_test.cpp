@@ -103,7 +103,7 @@ struct UserEditorTest : ::testing::Test {
   // The base as written first, the engine at the main menu, the list at its top.
   void StartAnew() {
     WriteBase();
-    Engine.userIndexValid = false;
+    Engine.user.indexValid = false;
     StartMenuEngine(0);
     ForgetUserListPlace();
   }
@@ -112,7 +112,7 @@ struct UserEditorTest : ::testing::Test {
     engine_test::Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Editor"));
     ASSERT_TRUE(Type({kEnter, kEnter}));
     ASSERT_EQ(ActiveHeader(), kEditHeader);
-    ASSERT_EQ(Engine.editedUser, 0);
+    ASSERT_EQ(Engine.user.record, 0);
   }
   // Enter on the selected field, the text, Enter.
   void Edit(std::string_view text) {
@@ -387,7 +387,7 @@ TEST_F(UserEditorTest, AltXInTheListOpensTheExitDialogWhoseEscComesBack) {
   // Esc: the list again, which takes the next key.
   ASSERT_TRUE(Type({kEsc, kEnter}));
   EXPECT_EQ(ActiveHeader(), kEditHeader);
-  EXPECT_EQ(Engine.editedUser, 0);
+  EXPECT_EQ(Engine.user.record, 0);
   // Alt+X in the list, NO: the program ends, nothing saved.
   ASSERT_TRUE(Type({kEsc, kAltX}));
   ASSERT_EQ(ActiveHeader(), question);
@@ -402,7 +402,7 @@ TEST_F(UserEditorTest, PgDnAsksFirstAndThenOpensTheNextUser) {
   ASSERT_EQ(ActiveHeader(), engine_test::HeaderOf(23)) << "the question is not answered by the step";
   ASSERT_TRUE(Type({kEnter}));
   EXPECT_EQ(ActiveHeader(), kEditHeader);
-  EXPECT_EQ(Engine.editedUser, 1);
+  EXPECT_EQ(Engine.user.record, 1);
   EXPECT_EQ(CurrentUser.name.str(), "Bert Berg");
   EXPECT_EQ(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[0].security, 77);
 }
@@ -410,7 +410,7 @@ TEST_F(UserEditorTest, PgDnAsksFirstAndThenOpensTheNextUser) {
 TEST_F(UserEditorTest, NewPasswordIsStoredAsItsChecksumOnly) {
   OpenFirstUser();
   uint32_t old = CurrentUser.passwordCrc = 0x12345678;
-  Engine.userCrc = Crc32Block(&CurrentUser, sizeof CurrentUser);
+  Engine.user.entryCrc = Crc32Block(&CurrentUser, sizeof CurrentUser);
   Select(EditEntryAt(0, 3));  // "Password :"
   ASSERT_TRUE(Type({kEnter}));
   ASSERT_EQ(ActiveHeader(), engine_test::HeaderOf(21)) << "the question";

@@ -10,9 +10,9 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "core/program.h"
-#include "setup/menu_engine.h"
 #include "setup/notice_box.h"
 #include "setup/user_index.h"
+#include "setup/user_save.h"
 #include "setup/user_store.h"
 #include "ui/screen.h"
 #include "userbase/user_merge.h"
@@ -27,8 +27,6 @@ constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft 
 constexpr size_t kMaxSearchText = 20;
 constexpr int kLineWidth = 80;
 constexpr int kMaxRows = 48;
-constexpr int kEditScreenMenu = 20;
-constexpr int kUserListMenu = 3;
 
 const auto kTooManyUsersText = "Mehr als 65536 User: diese Userbase kann der User Editor nicht zeigen";
 const auto kUserBaseFullText = "Die Userbase hat 65536 User, mehr nimmt sie nicht auf: kein neuer User"_cp;
@@ -45,6 +43,7 @@ ListPlace Place;
 bool IndexFailed = false;
 
 struct ListView {
+  UserEditorState* editor = nullptr;
   DosFile* users = nullptr;
   int count = 0;  // users listed
   int rows = 0;   // rows shown
@@ -220,37 +219,32 @@ int TypedAheadRows(int delta) {
   return delta;
 }
 
-void SetEntryCrc() { Engine.userCrc = Crc32Block(&CurrentUser, sizeof CurrentUser); }
-
-void OpenEditScreen() { Engine.buffer = menu::OpenMenuStep(kEditScreenMenu, true); }
-
-void NewUser() {
-  PrepareNewUser();
-  Engine.editedUser = -1;
-  Engine.loadedUser = CurrentUser;
-  SetEntryCrc();
-  OpenEditScreen();
+// The user the edit screen opens with, as it was read.
+void BeginEdit(UserEditorState& editor, int32_t record) {
+  editor.record = record;
+  editor.loaded = CurrentUser;
+  editor.entryCrc = Crc32Block(&CurrentUser, sizeof CurrentUser);
 }
 
-void Escape(int header) {
-  Engine.buffer = EscapeStepOf(header);
-  Engine.current = header;
+void NewUser(UserEditorState& editor) {
+  PrepareNewUser();
+  BeginEdit(editor, -1);
 }
 
 // A box; `-U`, whose list it was, ends: leaving the list would end it as
 // if all were well.
-void TellTooManyUsers() {
+void TellTooManyUsers(const UserEditorState& editor) {
   ShowNoticeBox(kTooManyUsersText);
-  if (Engine.userEditorMode) Halt(kExitUserBaseTooLarge);
+  if (editor.editorOnly) Halt(kExitUserBaseTooLarge);
 }
 
 // The index anew from the open file (the base changed under the list).
 bool Rebuild(ListView& view) {
-  Engine.userIndexValid = false;
+  view.editor->indexValid = false;
   IndexBuild built = BuildUserIndexFrom(*view.users);
-  if (built == IndexBuild::kTooManyUsers) TellTooManyUsers();
+  if (built == IndexBuild::kTooManyUsers) TellTooManyUsers(*view.editor);
   if (built != IndexBuild::kBuilt) return false;
-  Engine.userIndexValid = true;
+  view.editor->indexValid = true;
   view.count = static_cast<int>(IndexedUsers());
   view.rows = std::min(ScreenListRows(), view.count);
   view.redraw = true;
@@ -273,15 +267,10 @@ Outcome OpenHighlighted(ListView& view) {
     if (!Rebuild(view)) return Outcome::kLeave;
     return view.count == 0 ? Outcome::kNewUser : Outcome::kGoOn;
   }
-  UserRecord user;
-  ReadUser(*view.users, static_cast<uint32_t>(found), user);
+  ReadUser(*view.users, static_cast<uint32_t>(found), CurrentUser);
   // Moved since the rows were drawn: the list is stale for the way back.
-  if (static_cast<uint32_t>(found) != HighlightedUserRecord(view)) Engine.userIndexValid = false;
-  CurrentUser = user;
-  Engine.loadedUser = user;
-  Engine.editedUser = static_cast<int32_t>(found);
-  SetEntryCrc();
-  OpenEditScreen();
+  if (static_cast<uint32_t>(found) != HighlightedUserRecord(view)) view.editor->indexValid = false;
+  BeginEdit(*view.editor, static_cast<int32_t>(found));
   return Outcome::kOpened;
 }
 
@@ -292,11 +281,11 @@ Outcome ToggleDeleted(ListView& view) {
   changed.attribute ^= kUserDeleted;
   UserRecord written;
   uint32_t at = 0;
-  StoreOutcome outcome = StoreUserAsLoaded(HighlightedUserRecord(view), listed, changed, written, at);
+  UserSaveEnd end = SaveUserAsked(*view.editor, HighlightedUserRecord(view), listed, changed, written, at);
   view.redraw = true;  // the mark follows at once
-  if (outcome == StoreOutcome::kKeepEditing) return Outcome::kGoOn;
+  if (end == UserSaveEnd::kKeepEditing) return Outcome::kGoOn;
   // Written elsewhere than listed, or not at all: the list as the base is now.
-  if (outcome == StoreOutcome::kNotWritten || at != HighlightedUserRecord(view)) {
+  if (end == UserSaveEnd::kNotWritten || at != HighlightedUserRecord(view)) {
     if (!Rebuild(view)) return Outcome::kLeave;
     if (view.count == 0) return Outcome::kNewUser;
   }
@@ -403,55 +392,44 @@ Outcome KeyLoop(ListView& view) {
   }
 }
 
-// Leaves the user editor for the main screen and its menu.
-void BackToMainMenu() {
-  if (Engine.depth > 1 && Engine.stack[Engine.depth] == AnchorOf(kUserListMenu)) --Engine.depth;
-  Engine.current = 1;
-  Engine.header = 0;
-}
-
 }  // namespace
 
-void BuildUserIndexStep() {
-  if (Engine.userIndexValid) return;
+UserIndexStep BuildUserIndexStep(UserEditorState& editor) {
+  if (editor.indexValid) return UserIndexStep::kReady;
   IndexFailed = false;
   switch (BuildUserIndex()) {
     case IndexBuild::kBuilt:
-      Engine.userIndexValid = true;
+      editor.indexValid = true;
       break;
     case IndexBuild::kNoPlaceholders:
-      BackToMainMenu();
-      break;
+      return UserIndexStep::kNoList;
     case IndexBuild::kTooManyUsers:
-      TellTooManyUsers();
+      TellTooManyUsers(editor);
       IndexFailed = true;
       break;
     case IndexBuild::kNoFile:
       IndexFailed = true;
       break;
   }
+  return UserIndexStep::kReady;
 }
 
-void RunUserList(int header) {
+UserListEnd RunUserList(UserEditorState& editor) {
   const int direction = MenuStepDirection;
   MenuStepDirection = 0;
-  if (IndexFailed && !Engine.userIndexValid) {
-    Escape(header);
-    return;
-  }
+  if (IndexFailed && !editor.indexValid) return UserListEnd::kLeave;
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
-    Escape(header);
-    return;
-  }
+  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate))
+    return UserListEnd::kLeave;
   static ListView view;
   view = ListView{};
+  view.editor = &editor;
   view.users = &users;
   view.count = static_cast<int>(IndexedUsers());
   view.rows = std::min(ScreenListRows(), view.count);
   // Users added by the nodes since the index was built are listed too, and a
   // template changed meanwhile gives its own columns.
-  bool current = Engine.userIndexValid && FileSizeRecords(users) == IndexedUsers() &&
+  bool current = editor.indexValid && FileSizeRecords(users) == IndexedUsers() &&
                  IndexBuiltFrom(UserListLine(2).text.view());
   Outcome outcome = Outcome::kGoOn;
   if (!current && !Rebuild(view)) outcome = Outcome::kLeave;
@@ -480,17 +458,11 @@ void RunUserList(int header) {
   CloseFile(users);
   switch (outcome) {
     case Outcome::kNewUser:
-      NewUser();
-      break;
-    case Outcome::kOpened:
-      break;
-    case Outcome::kExitDialog:
-      // Over the list, which its Esc comes back to.
-      Engine.buffer = ExitDialogStep();
-      break;
-    default:
-      Escape(header);
-      break;
+      NewUser(editor);
+      return UserListEnd::kEdit;
+    case Outcome::kOpened: return UserListEnd::kEdit;
+    case Outcome::kExitDialog: return UserListEnd::kExitDialog;
+    default: return UserListEnd::kLeave;
   }
 }
 

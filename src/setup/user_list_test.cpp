@@ -32,7 +32,6 @@ const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kBackspace{8, 0x0E},
     kRight = Extended(0x4D), kEnd = Extended(0x4F), kDown = Extended(0x50), kPgDn = Extended(0x51),
     kIns = Extended(0x52), kDel = Extended(0x53);
 
-const int kListHeader = engine_test::HeaderOf(3);
 
 uint8_t Work[kWorkBufferSize];
 
@@ -69,22 +68,17 @@ struct UserListTest : ::testing::Test {
   // (Esc once they run out).
   void Visit(std::initializer_list<os::KeyPress> keys) {
     for (const os::KeyPress& k : keys) fake->keys.push_back(k);
-    BuildUserIndexStep();
-    RunUserList(kListHeader);
+    BuildUserIndexStep(Engine.user);
+    ended = RunUserList(Engine.user);
   }
   // The user Enter opens from where the list stands.
   int32_t Highlighted() {
     Visit({kEnter});
-    return Engine.editedUser;
+    return Engine.user.record;
   }
-  bool OpenedEditScreen() {
-    MenuItem want = menu::OpenMenuStep(20, true);
-    return std::memcmp(&Engine.buffer, &want, sizeof want) == 0;
-  }
-  bool Escaped() {
-    MenuItem want = EscapeStepOf(kListHeader);
-    return Engine.buffer == want && Engine.current == kListHeader;
-  }
+  bool OpenedEditScreen() { return ended == UserListEnd::kEdit; }
+  bool Escaped() { return ended == UserListEnd::kLeave; }
+  UserListEnd ended = UserListEnd::kLeave;
 };
 
 std::vector<UserRecord> Numbered(int n) {
@@ -160,8 +154,8 @@ TEST_F(UserListTest, TemplateWithoutPlaceholdersShowsNoListAndTheMainMenuReturns
   fake->keys.push_back(kEnter);
   for (int guard = 0; guard < 1000 && !(fake->keys.empty() && MenuEngineWaitsForKey()); ++guard)
     ASSERT_TRUE(RunMenuTurn());
-  EXPECT_EQ(Engine.depth, 4);
-  EXPECT_EQ(Engine.current, 4);  // the main menu waits for a key
+  EXPECT_EQ(Engine.depth, static_cast<int>(StartItems().size()));
+  EXPECT_EQ(Engine.current, engine_test::HeaderOf(2));  // the main menu waits for a key
   EXPECT_NE(RowText(6).find("User Editor"), std::string::npos) << RowText(6);
 }
 
@@ -313,10 +307,10 @@ TEST_F(UserListTest, EnterOpensTheHighlightedUserForTheEditScreen) {
   Visit({kDown, kDown});
   Visit({kEnter});
   EXPECT_TRUE(OpenedEditScreen());
-  EXPECT_EQ(Engine.editedUser, 1);
+  EXPECT_EQ(Engine.user.record, 1);
   EXPECT_EQ(std::memcmp(&CurrentUser, &users[1], sizeof CurrentUser), 0);
-  EXPECT_EQ(std::memcmp(&Engine.loadedUser, &users[1], sizeof CurrentUser), 0);
-  EXPECT_EQ(Engine.userCrc, Crc32Block(&users[1], sizeof users[1]));
+  EXPECT_EQ(std::memcmp(&Engine.user.loaded, &users[1], sizeof CurrentUser), 0);
+  EXPECT_EQ(Engine.user.entryCrc, Crc32Block(&users[1], sizeof users[1]));
 
   // Back with PgDn or PgUp: the neighbour opens without a key; at the end the same one.
   struct Case {
@@ -325,10 +319,10 @@ TEST_F(UserListTest, EnterOpensTheHighlightedUserForTheEditScreen) {
   } steps[] = {{1, 0}, {1, 0}, {-1, 1}};
   for (const Case& s : steps) {
     MenuStepDirection = s.direction;
-    BuildUserIndexStep();
-    RunUserList(kListHeader);
+    BuildUserIndexStep(Engine.user);
+    ended = RunUserList(Engine.user);
     EXPECT_TRUE(OpenedEditScreen());
-    EXPECT_EQ(Engine.editedUser, s.opened);
+    EXPECT_EQ(Engine.user.record, s.opened);
     EXPECT_EQ(MenuStepDirection, 0);
   }
   EXPECT_TRUE(fake->keys.empty());
@@ -339,7 +333,7 @@ TEST_F(UserListTest, InsAndAnEmptyBaseStartANewUser) {
   Template("%N");
   for (bool empty : {false, true}) {
     if (empty) Users({});
-    Engine.userIndexValid = false;
+    Engine.user.indexValid = false;
     std::string before = UsersFile();
     if (empty) {
       Visit({});
@@ -348,11 +342,11 @@ TEST_F(UserListTest, InsAndAnEmptyBaseStartANewUser) {
       Visit({kIns});
     }
     EXPECT_TRUE(OpenedEditScreen()) << empty;
-    EXPECT_EQ(Engine.editedUser, -1);
+    EXPECT_EQ(Engine.user.record, -1);
     PrepareNewUser();
     UserRecord fresh = CurrentUser;
-    EXPECT_EQ(std::memcmp(&Engine.loadedUser, &fresh, sizeof fresh), 0);
-    EXPECT_EQ(Engine.userCrc, Crc32Block(&fresh, sizeof fresh));
+    EXPECT_EQ(std::memcmp(&Engine.user.loaded, &fresh, sizeof fresh), 0);
+    EXPECT_EQ(Engine.user.entryCrc, Crc32Block(&fresh, sizeof fresh));
     EXPECT_TRUE(UsersFile() == before) << "nothing written";
   }
 }
@@ -364,7 +358,7 @@ TEST_F(UserListTest, EscLeavesByTheMenusEscapeStep) {
   EXPECT_TRUE(Escaped());
   // Without users.bbs the index cannot be built: the file error, then out.
   fake->RemoveFile("MSG/users.bbs");
-  Engine.userIndexValid = false;
+  Engine.user.indexValid = false;
   Visit({});
   EXPECT_TRUE(Escaped());
   EXPECT_FALSE(fake->FileExists("MSG/users.bbs"));
@@ -405,7 +399,7 @@ TEST_F(UserListTest, DelThatMayNotWriteLeavesTheBaseAndListsItAnew) {
   EXPECT_TRUE(UsersFile() == before);
   EXPECT_EQ(RowText(3), "User 1");
   EXPECT_TRUE(OpenedEditScreen());
-  EXPECT_EQ(Engine.editedUser, 1) << "the list goes on where it stood";
+  EXPECT_EQ(Engine.user.record, 1) << "the list goes on where it stood";
 }
 
 TEST_F(UserListTest, ShortLastRecordAndOversizedLengthBytesAreShownSafely) {
@@ -456,7 +450,7 @@ TEST_F(UserListTest, InsAtTheCeilingSaysSoAndMakesNoUser) {
     std::filesystem::resize_file(testbase::BasePath(fake.fake, "users.bbs"),
                                  static_cast<uintmax_t>(records) * sizeof(UserRecord));
     Template("%N");
-    Engine.userIndexValid = false;
+    Engine.user.indexValid = false;
     fake->screenAtKeys.clear();
     fake->RecordScreenAtKeys();
     Visit({kIns});

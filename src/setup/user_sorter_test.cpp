@@ -168,7 +168,7 @@ TEST_F(UserSorterScreenTest, OrderIsChosenOnTheScreenAndSortNowPacksInIt) {
   Config.SecondarySortOrder = 1;
   StartMenuEngine(0);
   ClearScreen(0);
-  Select(4, 7);  // User Sorter
+  Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Sorter"));
   ASSERT_TRUE(Type({kEnter}));
   // Space on "Sort Now !" only takes up the menu.
   Select(kSorterHeader, kSortNow);
@@ -190,14 +190,14 @@ TEST_F(UserSorterScreenTest, OrderIsChosenOnTheScreenAndSortNowPacksInIt) {
   ASSERT_TRUE(Type({kSpace}));
   const Cells menu = ScreenNow();
   EXPECT_EQ(TextOf(menu, 24, 0, 16), "sort users now !");
-  Engine.userIndexValid = true;
+  Engine.user.indexValid = true;
   fake.atKey.clear();
   ASSERT_TRUE(Type({kEnter, kSpace, kSpace}));
   ASSERT_GE(fake.atKey.size(), 2u);
   EXPECT_EQ(TextOf(fake.atKey[1], 1, 2, 28), "■ Sortiere Userbase : 5 User") << "the pack's window";
   EXPECT_TRUE(SameCells(ScreenNow(), menu)) << "the menu is back as it was";
   EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(5));
-  EXPECT_FALSE(Engine.userIndexValid);
+  EXPECT_FALSE(Engine.user.indexValid);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Tavik Sysop", "Amy Alder", "Bert Bloom", "Zora Zed"}));
 }
 
