@@ -52,7 +52,6 @@ void SetHelp(TextArray& texts, int base, std::initializer_list<std::string_view>
 
 // The texts of the screens that have files of their own.
 void AddUserEditorTexts(TextArray& texts);
-void AddGlobalChangeTexts(TextArray& texts);
 void AddStatisticsTexts(TextArray& texts);
 void AddMenuStyleTexts(TextArray& texts);
 void AddLevelTexts(TextArray& texts);

@@ -158,7 +158,6 @@ struct TextTable {
     texts[29] = EncodeBox(SaveChanges());
     SetHelp(197, {"Save and exit"_cp, "Exit without saving"_cp});
     AddUserEditorTexts(texts);
-    AddGlobalChangeTexts(texts);
     AddStatisticsTexts(texts);
     AddMenuStyleTexts(texts);
     AddLevelTexts(texts);
