@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (char c : std::string_view("C:\\TAVIK\\LAYOUT.BIN")) fake.keys.push_back({static_cast<uint8_t>(c), 1});
       fake.keys.push_back({13, 0x1C});
       fake.keys.push_back({13, 0x1C});  // a report window's key
-      LoadBin(MenuItem{kLoadBin, 0, 0, 6, 4, 0, 0, 0x1F, 66});
+      for (const MenuItem& item : MenuTable())
+        if (item.kind == kLoadBin) LoadBin(item);
     }
     // What lies behind the lines is no line's to change.
     uint8_t behind[kLayoutBufferSize - 1920];

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (fake.keys.empty() && MenuEngineWaitsForKey()) break;
       if (!RunMenuTurn()) break;
       FuzzCheck(Engine.depth >= 1 && Engine.depth < 64, "menu stack within bounds");
-      FuzzCheck(Engine.current >= 0 && Engine.current <= kMenuTableItems + 255, "current item near the table");
+      FuzzCheck(Engine.current >= 0 && Engine.current <= static_cast<int>(MenuTable().size()) + 255, "current item near the table");
     }
   });
   fake.keys.clear();

@@ -57,7 +57,7 @@ Line LoadLine(const MenuItem& item, int size) {
   const uint8_t* data = TargetOf(item.param).data;
   Line line;
   line.size = size;
-  line.fill = static_cast<uint8_t>(item.style & 0x7F);
+  line.fill = item.editColour;
   int attrsElement = item.kind == kColourLineField ? item.arg + 1 : item.arg;
   line.chars = item.kind == kColourLineField ? GetStringElement(data, item.arg, item.size) : ColourBlocks(size);
   if (line.chars.size() > static_cast<size_t>(size)) line.chars.resize(static_cast<size_t>(size));

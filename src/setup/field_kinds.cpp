@@ -19,7 +19,6 @@ constexpr uint8_t kPasswordMask = '*';
 
 int Digits(const MenuItem& item) { return item.size & 0x0F; }
 int RangeClass(const MenuItem& item) { return item.size >> 4; }
-bool DashForZero(const MenuItem& item) { return (item.style & 0x80) != 0; }
 
 struct Range {
   uint32_t minimum, maximum;
@@ -191,7 +190,7 @@ uint32_t NumberOf(const MenuItem& item);
 int NumberWidth(const MenuItem& item) { return Digits(item); }
 std::string NumberText(const MenuItem& item) {
   uint32_t value = NumberOf(item);
-  if (value == 0 && DashForZero(item)) return "-";
+  if (value == 0 && item.dashForZero) return "-";
   return std::to_string(value);
 }
 EditSetup NumberEdit(const MenuItem& item) {
@@ -202,7 +201,7 @@ template <size_t Bytes>
 void StoreNumber(const MenuItem& item, std::string text) {
   uint64_t value = ParseNumber(text);
   Range range = RangeOf(RangeClass(item));
-  if (!(value == 0 && DashForZero(item)) && value < range.minimum) value = range.minimum;
+  if (!(value == 0 && item.dashForZero) && value < range.minimum) value = range.minimum;
   uint8_t* target = Target(item);
   if constexpr (Bytes == 1) {
     if (value > range.maximum) value = range.maximum;
@@ -271,7 +270,7 @@ void Choose(const MenuItem& item, int header) {
 void Cycle(const MenuItem& item, int header) {
   uint8_t& value = ByteAt(item);
   value = static_cast<uint8_t>(value + 1);
-  if (value > item.size) value = item.style;
+  if (value > item.size) value = item.lowest;
   ShowMenuValues(header);
 }
 int DateFormatWidth(const MenuItem&) { return 9; }
@@ -453,7 +452,7 @@ int ValueColumn(const MenuItem& item) {
   const FieldKind* k = KindOf(item.kind);
   if (k && k->markOnBar) return item.x;
   // A coloured line stands on its bar unless its value is to the bar's right.
-  if (item.kind == kColourLineField && !DashForZero(item)) return item.x;
+  if (item.kind == kColourLineField && !item.valueRightOfBar) return item.x;
   return item.x + item.width + 1;
 }
 
@@ -499,7 +498,7 @@ void EditField(const MenuItem& item) {
   if (edit.maxLength < 1) edit.maxLength = 1;
   if (column + edit.maxLength > kScreenColumns) edit.maxLength = kScreenColumns - column;
   if (edit.maxLength < 1) return;
-  PaintBar(column, item.y, edit.maxLength, static_cast<uint8_t>(item.style & 0x7F));
+  PaintBar(column, item.y, edit.maxLength, item.editColour);
   uint8_t mask = item.kind == kPasswordField ? kPasswordMask : 0;
   KeyEvent key;
   do {

@@ -293,7 +293,8 @@ struct GlobalChangeScreenTest : GlobalChangeTest {
   void Select(int header, int n) { engine_test::Select(header, n); }
 };
 
-constexpr int kGlobalHeader = 26, kFirstTriState = 39, kChangeNow = 38;
+const int kGlobalHeader = engine_test::HeaderOf(4), kFirstTriState = engine_test::EntryOfKind(4, kTriStateBox),
+          kChangeNow = engine_test::EntryOfKind(4, kGlobalChange);
 
 TEST_F(GlobalChangeScreenTest, ScreenShowsTheSettingsAndRunsTheChange) {
   Config.GlobalMaxLevel = 20;

@@ -61,7 +61,7 @@ bool AskFileName(const MenuItem& item, std::string& name) {
   int length = item.size < 1 ? 1 : item.size > 80 ? 80 : item.size;
   if (item.x + length > kScreenColumns) length = kScreenColumns - item.x;
   if (length < 1 || item.y >= kScreenMaxRows) return false;
-  PaintBar(item.x, item.y, length, static_cast<uint8_t>(item.style & 0x7F));
+  PaintBar(item.x, item.y, length, item.editColour);
   uint8_t flags = kClassAboveBlank | kFlagReplaceFirst | kFlagInsert;
   int cursor = 0;
   KeyEvent key;

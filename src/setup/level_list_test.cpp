@@ -27,7 +27,12 @@ os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
 os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
 const os::KeyPress kUp = Extended(0x48), kDown = Extended(0x50), kIns = Extended(0x52), kDel = Extended(0x53);
 
-constexpr int kMainHeader = 4, kFormHeader = 298;
+const int kMainHeader = engine_test::HeaderOf(2), kFormHeader = engine_test::HeaderOf(24);
+// The form's field of the rule's member at `offset`, of `kind`'s size.
+int RuleField(int kind, size_t offset) {
+  const size_t size = kind == kByteField ? 1 : kind == kWordField ? 2 : 4;
+  return engine_test::EntryBound(24, kind, kBindLevelRule, static_cast<int>(offset / size));
+}
 constexpr int kFirstListRow = 10;
 
 LevelRule Rule(uint16_t level, uint16_t absCalls = 0) {
@@ -95,11 +100,11 @@ struct LevelListTest : ::testing::Test {
   // they run out).
   void OpenList(std::initializer_list<os::KeyPress> listKeys = {}) {
     ASSERT_TRUE(Type({}));
-    engine_test::Select(kMainHeader, 13);
+    engine_test::Select(kMainHeader, engine_test::EntryLabelled(2, "Level Manager"));
     fake->keys.push_back(kEnter);
     ASSERT_TRUE(Type(listKeys));
   }
-  // The form's bar on entry n (299..314), then Enter, the text, Enter.
+  // The form's bar on entry n, then Enter, the text, Enter.
   void EditField(int n, std::string_view text) {
     engine_test::Select(kFormHeader, n);
     fake->keys.push_back(kEnter);
@@ -211,10 +216,10 @@ TEST_F(LevelListTest, EnterEditsTheRuleInTheFormAndTheListFollowsItsNewLevel) {
   OpenList({kDown, kDown, kEnter});
   ASSERT_EQ(ActiveHeader(), kFormHeader);
   EXPECT_EQ(EditedLevelRule()->level, 10);
-  EditField(299, "50");      // Level
-  EditField(302, "2");       // window days: pulled up to 3
-  EditField(311, "123456");  // absolute KB
-  EditField(314, "90");      // delete days
+  EditField(RuleField(kWordField, offsetof(LevelRule, level)), "50");
+  EditField(RuleField(kByteField, offsetof(LevelRule, windowDays)), "2");  // pulled up to 3
+  EditField(RuleField(kLongField, offsetof(LevelRule, absKilobytes)), "123456");
+  EditField(RuleField(kWordField, offsetof(LevelRule, deleteDays)), "90");
   // Back in the list the bar is on the rule at its new place, the top.
   ASSERT_TRUE(Type({kEsc, kDown, kEnter}));
   ASSERT_EQ(ActiveHeader(), kFormHeader);
@@ -241,7 +246,7 @@ TEST_F(LevelListTest, AnEmptyOrMissingRuleFileOpensTheFormOfANewRuleAtOnce) {
     ASSERT_EQ(ActiveHeader(), kFormHeader);
     LevelRule zero{};
     EXPECT_EQ(std::memcmp(EditedLevelRule(), &zero, sizeof zero), 0);
-    EditField(299, "25");
+    EditField(RuleField(kWordField, offsetof(LevelRule, level)), "25");
     ASSERT_TRUE(Type({kEsc, kEsc}));
     EXPECT_EQ(SavedLevels(), (std::vector<int>{25}));
   }
@@ -251,7 +256,7 @@ TEST_F(LevelListTest, InsOpensTheFormOfANewRuleAndTheListReturnsToIt) {
   WriteRules({Rule(10)});
   OpenList({kIns});
   ASSERT_EQ(ActiveHeader(), kFormHeader);
-  EditField(299, "5");
+  EditField(RuleField(kWordField, offsetof(LevelRule, level)), "5");
   ASSERT_TRUE(Type({kEsc, kEnter}));
   EXPECT_EQ(EditedLevelRule()->level, 5) << "below level 10, and still selected";
   ASSERT_TRUE(Type({kEsc, kEsc}));
@@ -264,7 +269,7 @@ TEST_F(LevelListTest, AShortLastRecordIsNoRuleAndTheFileStaysUntilEsc) {
   EXPECT_EQ(Visit({kDown}), 10);
   EXPECT_EQ(Trimmed(Row(11)), "");
   OpenList({kEnter});
-  EditField(299, "99");
+  EditField(RuleField(kWordField, offsetof(LevelRule, level)), "99");
   EXPECT_EQ(ReadHostBytes(RulePath()), before);
   ASSERT_TRUE(Type({kEsc, kEsc}));
   EXPECT_EQ(SavedLevels(), (std::vector<int>{99}));

@@ -28,20 +28,22 @@ namespace {
 constexpr uint8_t kEnter = 13, kCtrlEnter = 10, kEsc = 27, kSpace = 32;
 constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D, kScanPgUp = 0x49,
                   kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53, kScanCtrlIns = 0x92, kScanAltX = 0x2D;
-constexpr int kEditScreenMenu = 20, kUserQuestionMenu = 23, kExitMenu = 28;
 constexpr int kStackSize = sizeof Engine.stack / sizeof Engine.stack[0];
 constexpr int kRows = 50;  // rows the bar's row search counts through
 
 int ItemCount() { return static_cast<int>(Engine.items.size()) - 1; }
 
-MenuItem& Item(int n) {
-  static MenuItem none{};
-  if (n < 1 || n > ItemCount()) {
-    none = MenuItem{kNoStep, 0, 0, 0, 0, 0, 0, 0, 0};
-    return none;
-  }
+const MenuItem& Item(int n) {
+  static const MenuItem none{kNoStep, 0, 0, 0, 0, 0, 0, 0};
+  if (n < 1 || n > ItemCount()) return none;
   return Engine.items[static_cast<size_t>(n)];
 }
+
+// The menu a landmark of the table starts.
+int MenuOf(Landmark landmark) { return Item(LandmarkItem(landmark)).param; }
+
+// The lists run their own keys and leave the next step in the buffer.
+bool RunsItsOwnKeys(int kind) { return kind == kUserList || kind == kLevelList; }
 
 int Tall() { return TallScreen ? 1 : 0; }
 
@@ -84,7 +86,7 @@ void IfChanged(const MenuItem& item) {
 
 MenuItem EscapeStepOf(int header) {
   MenuItem step = Item(header);
-  step.kind = step.text;
+  step.kind = static_cast<uint8_t>(step.text);
   return step;
 }
 
@@ -97,7 +99,7 @@ void OpenLayoutEditor(const MenuItem& item, bool copy) {
   Engine.layoutSlot = item.arg;
   // A copy counts as changed, so that leaving its editor offers to store it.
   Engine.layoutCrc = copy ? ~LayoutChecksum() : LayoutChecksum();
-  if (item.style & 0x80) ClearScreen(static_cast<uint8_t>(item.style & 0x7F));
+  if (item.clearTo) ClearScreen(static_cast<uint8_t>(item.clearTo & 0x7F));
   OpenMenu(item.param, false);
 }
 
@@ -128,13 +130,13 @@ bool StoreLayoutFromQuestion() {
 // The step of an item with action Enter.
 void Perform(const MenuItem& item) {
   switch (item.kind) {
-    case kBox: DrawBox(item.text, item.x, item.y + item.size * Tall(), item.width, item.arg); break;
-    case kPicture: DrawPicture(item.text, item.x, item.y + item.size * Tall()); break;
+    case kBox: DrawBox(item.text, item.x, item.y + item.tallShift * Tall(), item.width, item.arg); break;
+    case kPicture: DrawPicture(item.text, item.x, item.y + item.tallShift * Tall()); break;
     case kOpenMenu: OpenMenu(item.param, item.arg == 1); break;
     case kBack: Back(item.param); break;
     case kGotoMenu: GotoMenu(item.param); break;
     case kSkip:
-      Engine.current += item.param;
+      Engine.current = item.jump;
       Engine.header = 0;
       break;
     case kIfChanged: IfChanged(item); break;
@@ -168,11 +170,10 @@ void Perform(const MenuItem& item) {
         // The edit stays: back on the edit screen (the question is on it),
         // drawn anew, without a pending step.
         MenuStepDirection = 0;
-        Engine.current = Engine.stack[Engine.depth];
-        Engine.header = 0;
+        GotoMenu(MenuOf(Landmark::kUserEditScreen));
         break;
       }
-      Engine.current += 1;
+      Engine.current = item.jump;
       Engine.header = 0;
       Engine.user.indexValid = false;
       break;
@@ -180,7 +181,7 @@ void Perform(const MenuItem& item) {
       // A layout that could not be written keeps its question on the screen;
       // after a conflict the editor is back.
       if (!StoreLayoutFromQuestion()) break;
-      Engine.current += 1;
+      Engine.current = item.jump;
       Engine.header = 0;
       break;
     case kQuitIfUserMode:
@@ -192,7 +193,8 @@ void Perform(const MenuItem& item) {
 
 void Execute(const MenuItem& item, uint8_t action) {
   // A layout entry clears the screen itself, once its layout is loaded.
-  if (action == kActionEnter && item.kind <= kGotoMenu && (item.style & 0x80)) ClearScreen(static_cast<uint8_t>(item.style - 128));
+  if (action == kActionEnter && item.clearTo && item.kind != kEditLayout)
+    ClearScreen(static_cast<uint8_t>(item.clearTo & 0x7F));
   switch (action) {
     case kActionEnter: Perform(item); break;
     case kActionSpace:
@@ -208,7 +210,7 @@ void Execute(const MenuItem& item, uint8_t action) {
   }
 }
 
-void DrawHelp(int header, int item) {
+void DrawHelp(int item) {
   int row = HelpRow();
   for (int c = 0; c < kScreenColumns; ++c) Screen[row * kScreenColumns + c] = os::Cell{0, 0};
   if (!Engine.notice.empty()) {
@@ -217,7 +219,7 @@ void DrawHelp(int header, int item) {
     Engine.notice.clear();
     return;
   }
-  DrawPicture(Item(header).arg + Item(item).text, 0, row);
+  DrawPicture(Item(item).help, 0, row);
 }
 
 // The next item on the same row going forward (or backward); past the end
@@ -254,7 +256,7 @@ bool OpensWithoutAKey(int kind) {
 // by the step direction unless the menu is a question, round the ends.
 int EntryToSelect(int header) {
   const MenuItem& head = Item(header);
-  int n = header + head.style;
+  int n = header + Engine.selection[static_cast<size_t>(header)];
   if (head.width == 0) n += MenuStepDirection;
   if (n <= header) return header + head.size;
   if (n > header + head.size) return header + 1;
@@ -335,7 +337,7 @@ void SelectionStep() {
     ShowMenuValues(Engine.header);
   }
   const int h = Engine.header;
-  MenuItem& head = Item(h);
+  const MenuItem& head = Item(h);
   if (head.size == 0) {
     // A header without entries: nothing to select, only its escape.
     Engine.buffer = EscapeStepOf(h);
@@ -344,18 +346,18 @@ void SelectionStep() {
   }
   Engine.current = EntryToSelect(h);
 
-  if (Item(Engine.current).kind >= kUserList && Item(Engine.current).kind <= 69) {
+  if (RunsItsOwnKeys(Item(Engine.current).kind)) {
     // The lists run their own keys and say what comes next.
     RunListScreen(h, Item(Engine.current));
     return;
   }
 
-  const int shift = Tall() * Item(h - 1).size;
+  const int shift = Tall() * head.tallShift;
   StepEnd end = StepEnd::kNone;
   do {
     Engine.buffer = Item(Engine.current);
     Engine.buffer.y = static_cast<uint8_t>(Engine.buffer.y + shift);
-    DrawHelp(h, Engine.current);
+    DrawHelp(Engine.current);
     KeyEvent key;
     bool stepped = MenuStepDirection != 0 && head.width != 1;
     if (stepped) MenuStepDirection = 0;
@@ -377,7 +379,7 @@ void SelectionStep() {
     end = HandleSelectionKey(key, h);
   } while (end == StepEnd::kNone);
 
-  head.style = static_cast<uint8_t>(Engine.current - h);
+  Engine.selection[static_cast<size_t>(h)] = static_cast<uint8_t>(Engine.current - h);
   switch (end) {
     case StepEnd::kSpace: Engine.action = kActionSpace; break;
     case StepEnd::kCtrlEnter: Engine.action = kActionCopy; break;
@@ -440,41 +442,51 @@ bool MenuEngineWaitsForKey() {
   const MenuItem& head = Item(h);
   if (head.size == 0) return false;
   int n = EntryToSelect(h);
-  if (Item(n).kind >= kUserList && Item(n).kind <= 69) return false;
+  if (RunsItsOwnKeys(Item(n).kind)) return false;
   bool stepped = MenuStepDirection != 0 && head.width != 1;
   return !(stepped && OpensWithoutAKey(Item(n).kind));
 }
 
 int HelpRow() { return TallScreen ? 49 : 24; }
 
-int TallShiftOf(int header) { return TallScreen ? Item(header - 1).size : 0; }
+int TallShiftOf(int header) { return TallScreen ? Item(header).tallShift : 0; }
 
 void ShowNotice(std::string_view cp437Text) { Engine.notice = std::string(cp437Text); }
 
 MenuItem ExitDialogStep() {
-  bool onEditScreen = Engine.depth >= 1 && Engine.stack[Engine.depth] == AnchorOf(kEditScreenMenu);
+  bool onEditScreen = Engine.depth >= 1 && Engine.stack[Engine.depth] == LandmarkItem(Landmark::kUserEditScreen);
   if (onEditScreen && UserChecksum() != Engine.user.entryCrc) {
     Engine.user.exitAfterQuestion = true;
-    return menu::GotoMenuStep(kUserQuestionMenu);
+    return menu::GotoMenuStep(MenuOf(Landmark::kUserSaveQuestion));
   }
-  return menu::OpenMenuStep(kExitMenu);
+  return menu::OpenMenuStep(MenuOf(Landmark::kExitDialog));
 }
 
 void StartMenuEngine(int startMode) {
-  std::span<const MenuItem> table = MenuTable();
-  Engine.items.assign(table.begin(), table.end());
+  Engine.items = MenuTable();
+  // Every menu's bar starts on its first entry.
+  Engine.selection.assign(Engine.items.size(), 1);
   std::memset(LayoutBuffer, 0, sizeof LayoutBuffer);
   Engine.user = UserEditorState{};
-  Engine.user.editorOnly = startMode == 14;
   Engine.clipboard = LineClipboard{};
   Engine.drawing = DrawingState{};
   std::memset(Engine.stack, 0, sizeof Engine.stack);
-  for (int i = 1; i <= 4; ++i) Engine.stack[i] = i;
-  Engine.depth = 4;
+  Engine.depth = 0;
+  for (int item : StartItems()) Engine.stack[++Engine.depth] = item;
   Engine.redrawBase = 1;
-  Engine.current = 1;
+  Engine.current = StartItems().front();
   Engine.header = 0;
-  MenuStepDirection = startMode;
+  Engine.user.editorOnly = startMode == kStartInUserEditor;
+  MenuStepDirection = 0;
+  if (Engine.user.editorOnly) {
+    // The bar one before the user editor's entry, and a step onto it: the
+    // entry opens without a key, as PgDn would open it.
+    int entry = LandmarkItem(Landmark::kUserEditorEntry);
+    int header = entry;
+    while (header > 1 && Item(header).kind != kHeader) --header;
+    Engine.selection[static_cast<size_t>(header)] = static_cast<uint8_t>(entry - header - 1);
+    MenuStepDirection = 1;
+  }
   Engine.quit = false;
   Engine.walkingFields = false;
   Engine.notice.clear();
@@ -495,7 +507,7 @@ bool RunMenuTurn() {
     // YES and NO of the user's question both end in a step back to the
     // list; its Esc, back to the edit screen, is the sysop staying there.
     if (step.kind == kBack) Execute(ExitDialogStep(), kActionEnter);
-    if (step.kind == kBack || (step.kind == kGotoMenu && step.param == kEditScreenMenu))
+    if (step.kind == kBack || (step.kind == kGotoMenu && step.param == MenuOf(Landmark::kUserEditScreen)))
       Engine.user.exitAfterQuestion = false;
   }
   Engine.walkingFields = IsFieldKind(step.kind) && MenuStepDirection != 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@
 enum MenuAction : uint8_t { kActionEnter = 0, kActionSpace = 1, kActionLineOperation = 2, kActionCopy = 3 };
 
 struct MenuEngine {
-  std::vector<MenuItem> items;  // the table; headers remember their selection here
+  std::span<const MenuItem> items;  // the table, as the builder made it
+  std::vector<uint8_t> selection;   // per header: its remembered entry, counted from the header
   int current = 1;              // next item to look at
   int header = 0;               // active header, 0 = drawing phase
   MenuItem buffer{};            // the step about to run
@@ -47,6 +49,7 @@ struct MenuEngine {
 extern MenuEngine Engine;
 
 // Start mode 0: the main menu; 14: straight into the user editor.
+inline constexpr int kStartInUserEditor = 14;
 void RunSetup(int startMode);
 
 // The pieces of RunSetup, for the tests: the engine set up as at the start,

@@ -14,9 +14,9 @@ constexpr int kPlainOrders[] = {0, 1, 2, 3};
 constexpr int kPrimaryOrders[] = {4, 5, 13, 14, 12};
 constexpr int kSecondaryOrders[] = {1, 2, 3};
 
-void AddGlobalChange(std::vector<MenuItem>& t) {
-  t.push_back(Box(4, 4, 13, 3, 45, 21, 8));  // 25
-  t.push_back(Header(kBack, 1, 58, 25));     // 26
+void AddGlobalChange(MenuBuilder& t) {
+  t.push_back(Box(4, 4, 13, 3, 45, 21, 8));
+  t.push_back(Header(kBack, 1, 58));
   t.push_back(NumberField(kWordField, {15, 4, 10}, kBindGlobalLevels, 0, {.digits = 5}, 0));
   t.push_back(NumberField(kWordField, {37, 4, 8}, kBindGlobalLevels, 1, {.digits = 5}, 1));
   for (int group = 0; group < 4; ++group)
@@ -25,24 +25,24 @@ void AddGlobalChange(std::vector<MenuItem>& t) {
   // The new flags are the second condition of the binding, 8 bytes on.
   for (int group = 0; group < 4; ++group)
     t.push_back(TextLike(kFlagFilterField, {15, 11 + group, 1}, kBindFlagConditions, 8 + group, 8, 4));
-  t.push_back(Entry(kGlobalChange, {15, 21, 19}, 5));  // 38
+  t.push_back(Entry(kGlobalChange, {15, 21, 19}, 5));
   for (int row = 0; row < 13; ++row)
     t.push_back(TriStateBox({37, 9 + row, 18}, kBindGlobalAttributes, kAttributeRowBits[row], 4));
 }
 
-void AddSorter(std::vector<MenuItem>& t) {
-  t.push_back(Box(5, 5, 20, 5, 38, 18, 10));  // 52
-  t.push_back(Header(kBack, 1, 65, 13));      // 53
+void AddSorter(MenuBuilder& t) {
+  t.push_back(Box(5, 5, 20, 5, 38, 18, 10));
+  t.push_back(Header(kBack, 1, 65));
   for (int i = 0; i < 4; ++i) t.push_back(ChoiceButton({27, 8 + i, 12}, kBindChoices, 0, kPlainOrders[i], 0));
   for (int i = 0; i < 5; ++i) t.push_back(ChoiceButton({22, 15 + i, 12}, kBindChoices, 0, kPrimaryOrders[i], 1));
-  t.push_back(Entry(kSortUsers, {26, 21, 12}, 2));  // 63
+  t.push_back(Entry(kSortUsers, {26, 21, 12}, 2));
   for (int i = 0; i < 3; ++i)
     t.push_back(ChoiceButton({36, 15 + i, 10}, kBindChoices, 1, kSecondaryOrders[i], 3));
 }
 
 }  // namespace
 
-void AddGlobalChangeMenus(std::vector<MenuItem>& t) {
-  AddGlobalChange(t);  // 27 items
-  AddSorter(t);        // 15 items
+void AddGlobalChangeMenus(MenuBuilder& t) {
+  AddGlobalChange(t);  // items
+  AddSorter(t);  // items
 }

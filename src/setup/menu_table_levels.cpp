@@ -19,20 +19,20 @@ MenuItem RuleNumber(ItemKind kind, Bar bar, size_t offset, int digits, int help,
 MenuItem Word(Bar bar, size_t offset, int help) { return RuleNumber(kWordField, bar, offset, 5, help); }
 MenuItem Byte(Bar bar, size_t offset, int help) { return RuleNumber(kByteField, bar, offset, 3, help); }
 
-constexpr int kDaysRange = 2;  // 3 to 30
+constexpr int kDaysRange = 2;  // to 30
 
 }  // namespace
 
-void AddLevelManagerMenu(std::vector<MenuItem>& t) {
-  t.push_back(Box(13, 13, 1, 3, 79, 19));        // 166
-  t.push_back(Step(kDropUserIndex));             // 167
-  t.push_back(Header(kBack, 1, 0, 1));           // 168
-  t.push_back(Entry(kLevelList, {0, 0, 0}, 0, 24));  // 169: a rule in menu 24
+void AddLevelManagerMenu(MenuBuilder& t) {
+  t.push_back(Box(13, 13, 1, 3, 79, 19));
+  t.push_back(Step(kDropUserIndex));
+  t.push_back(Header(kBack, 1, 0));
+  t.push_back(Entry(kLevelList, {0, 0, 0}, 0, 24));  // a rule in menu 24
 }
 
-void AddLevelRuleMenu(std::vector<MenuItem>& t) {
-  t.push_back(Box(24, 24, 2, 5, 77, 15, 17));  // 297
-  t.push_back(Header(kBack, 1, 177, 16));      // 298
+void AddLevelRuleMenu(MenuBuilder& t) {
+  t.push_back(Box(24, 24, 2, 5, 77, 15, 17));
+  t.push_back(Header(kBack, 1, 177));
   t.push_back(RuleNumber(kWordField, {10, 6, 7}, offsetof(LevelRule, level), 5, 0, 0, false));
   t.push_back(Word({4, 7, 13}, offsetof(LevelRule, oldLevel), 1));
   t.push_back(Word({9, 8, 8}, offsetof(LevelRule, cost), 2));

@@ -26,7 +26,7 @@ MenuItem Number(ItemKind kind, Bar bar, Binding binding, int element, int digits
 }
 
 // The left column: who the user is and what the board allows him.
-void AddPersonalFields(std::vector<MenuItem>& t) {
+void AddPersonalFields(MenuBuilder& t) {
   t.push_back(Text({0, 0, 10}, kBindUserName, 0, 35, kHelpName));
   t.push_back(Text({0, 1, 10}, kBindUserHandle, 0, 35, kHelpHandle));
   t.push_back(Text({0, 2, 10}, kBindUserLocation, 0, 25, kHelpLocation));
@@ -51,7 +51,7 @@ void AddPersonalFields(std::vector<MenuItem>& t) {
 }
 
 // The middle and right columns: dates and counters the board keeps.
-void AddCounterFields(std::vector<MenuItem>& t) {
+void AddCounterFields(MenuBuilder& t) {
   t.push_back(TextLike(kTimeField, {kMiddle, 3, 17}, kBindUserLastTime, 0, 5, kHelpDot, kUserEditColour));
   t.push_back(TextLike(kDateField, {kMiddle, 4, 17}, kBindUserLastDate, 0, 8, kHelpDot, kUserEditColour));
   // The dates binding holds firstDate, birthDate, subDate in that order.
@@ -80,46 +80,52 @@ void AddCounterFields(std::vector<MenuItem>& t) {
 // 8 to 15 `attribute2`.
 constexpr int kAttributeRowBits[] = {0, 1, 2, 3, 9, 4, 6, 10, 7, 8, 11, 5, 12, 13, 14, 15};
 
-void AddAttributeBoxes(std::vector<MenuItem>& t) {
+void AddAttributeBoxes(MenuBuilder& t) {
   for (int row = 0; row < 16; ++row)
     t.push_back(CheckBox({60, 7 + row, 20}, kBindUserAttributes, kAttributeRowBits[row], kHelpDot));
 }
 
-void AddEditScreen(std::vector<MenuItem>& t) {
-  t.push_back(Box(20, 20, 0, 0, 81, 25, 0, ClearTo(0)));  // 221
-  t.push_back(Header(kSkip, 62, 147, 61));                 // 222: Esc asks before the user is left
-  AddPersonalFields(t);                                    // 223..246
-  AddCounterFields(t);                                     // 247..267
-  AddAttributeBoxes(t);                                    // 268..283
-  t.push_back(IfChangedStep(kUserRecord, 23));             // 284
-  t.push_back(BackStep(1, true));                          // 285
+void AddEditScreen(MenuBuilder& t) {
+  t.push_back(Box(20, 20, 0, 0, 81, 25, 0, ClearTo(0)));
+  t.Mark(Landmark::kUserEditScreen);
+  t.push_back(Header(kSkip, 0, 147));  // Esc asks before the user is left
+  t.JumpTo("the user's change check");
+  AddPersonalFields(t);
+  AddCounterFields(t);
+  AddAttributeBoxes(t);
+  t.Then(IfChangedStep(kUserRecord, 23));
+  t.Name("the user's change check");
+  t.Then(BackStep(1, true));
 }
 
-void AddPasswordDialog(std::vector<MenuItem>& t) {
+void AddPasswordDialog(MenuBuilder& t) {
   // Menu 21: the question.
-  t.push_back(Box(21, 21, 10, 3, 30, 5));                // 286
-  t.push_back(Header(kGotoMenu, 20, 172, 2));            // 287
-  t.push_back(Entry(kGotoMenu, {12, 4, 7}, 0, 22));      // 288 YES
-  t.push_back(Entry(kGotoMenu, {26, 4, 6}, 1, 20));      // 289 NO
+  t.push_back(Box(21, 21, 10, 3, 30, 5));
+  t.push_back(Header(kGotoMenu, 20, 172));
+  t.push_back(Entry(kGotoMenu, {12, 4, 7}, 0, 22));  // YES
+  t.push_back(Entry(kGotoMenu, {26, 4, 6}, 1, 20));  // NO
   // Menu 22: the new password, typed at column 11; its box as wide as the
   // question's, which it covers.
-  t.push_back(Box(22, 22, 10, 3, 30, 5));                // 290
-  t.push_back(TextLike(kPasswordField, {10, 4, 0}, kBindUserPassword, 0, 15, 0, kUserEditColour));  // 291
-  t.push_back(GotoMenuStep(20));                         // 292
+  t.push_back(Box(22, 22, 10, 3, 30, 5));
+  t.push_back(TextLike(kPasswordField, {10, 4, 0}, kBindUserPassword, 0, 15, 0, kUserEditColour));
+  t.push_back(GotoMenuStep(20));
 }
 
-void AddSaveQuestion(std::vector<MenuItem>& t) {
+void AddSaveQuestion(MenuBuilder& t) {
   // Menu 23: the exit dialog's box; a pending PgUp/PgDn waits for the answer.
-  t.push_back(Box(23, 29, 10, 3, 25, 5));                // 293
-  t.push_back(Header(kGotoMenu, 20, 197, 2, true));      // 294
-  t.push_back(Entry(kStoreUser, {12, 4, 3}, 0));         // 295 YES: stores, then runs 296
-  t.push_back(Entry(kBack, {26, 4, 2}, 1, 1, 1));        // 296 NO: back to the list
+  t.push_back(Box(23, 29, 10, 3, 25, 5));
+  t.Mark(Landmark::kUserSaveQuestion);
+  t.push_back(Header(kGotoMenu, 20, 197, true));
+  t.push_back(Entry(kStoreUser, {12, 4, 3}, 0));  // YES: stores, then runs NO
+  t.JumpTo("NO of the user's save question");
+  t.push_back(Entry(kBack, {26, 4, 2}, 1, 1, 1));  // NO: back to the list
+  t.Name("NO of the user's save question");
 }
 
 }  // namespace
 
-void AddUserEditorMenus(std::vector<MenuItem>& t) {
-  AddEditScreen(t);      // 65 items
-  AddPasswordDialog(t);  // 7 items
-  AddSaveQuestion(t);    // 4 items
+void AddUserEditorMenus(MenuBuilder& t) {
+  AddEditScreen(t);
+  AddPasswordDialog(t);
+  AddSaveQuestion(t);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/engine_test_support.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -148,7 +150,7 @@ TEST_F(UserListTest, OrderIsLargestKeyFirstAndEqualKeysKeepFileOrder) {
 TEST_F(UserListTest, TemplateWithoutPlaceholdersShowsNoListAndTheMainMenuReturns) {
   Users(Numbered(3));
   Template("Name   Level   %X");
-  Engine.items[4].style = 1;  // "User Editor"
+  engine_test::Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Editor"));
   fake->keys.push_back(kEnter);
   for (int guard = 0; guard < 1000 && !(fake->keys.empty() && MenuEngineWaitsForKey()); ++guard)
     ASSERT_TRUE(RunMenuTurn());

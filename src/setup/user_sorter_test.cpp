@@ -140,7 +140,14 @@ TEST_F(UserSorterTest, WindowAlsoGoesWhenThereIsNoUserBase) {
 // ---- The screen ----
 
 const os::KeyPress kEnter{13, 0x1C}, kSpace{' ', 0x39};
-constexpr int kSorterHeader = 53, kLevel = 58, kSortNow = 63, kSecondaryHandle = 65;
+// The sort keys' choices: element 0 the primary key, 1 the secondary.
+int SortChoice(int element, int value) {
+  return engine_test::EntryWhere(5, [&](int, const MenuItem& item) {
+    return item.kind == kChoiceButton && item.arg == element && item.size == value;
+  });
+}
+const int kSorterHeader = engine_test::HeaderOf(5), kLevel = SortChoice(0, 4),
+          kSortNow = engine_test::EntryOfKind(5, kSortUsers), kSecondaryHandle = SortChoice(1, 2);
 
 struct UserSorterScreenTest : UserSorterTest {
   bool Type(std::initializer_list<os::KeyPress> keys) { return engine_test::Type(fake, keys); }

@@ -23,9 +23,13 @@ struct KeyEvent {
 };
 
 // Encoded texts of the screens (box texts and pictures), by index; each ends in byte 28.
+// The first kScreenTextCount are written in ui; the menu table adds the texts
+// its screens bring and gets the next index for each.
 inline constexpr int kScreenTextCount = 207;
 std::string_view ScreenText(int index);
 bool ScreenTextIsEmpty(int index);  // nothing but the end byte
+int AddScreenText(std::string encoded);
+int ScreenTextTotal();  // the written ones and the added ones
 
 void ClearScreen(uint8_t attribute);
 void DrawBox(int textIndex, int x, int y, int width, int height);  // 1-based x, y

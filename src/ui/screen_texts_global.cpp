@@ -8,28 +8,28 @@ namespace {
 
 BoxContent GlobalChange() {
   return {13, 3, "Global Usereditor", TitleBlanks::kHard, {
-      {4, 15, "from level"_cp}, {4, 37, "to level"_cp},
-      {5, 15, "A"_cp}, {6, 15, "B"_cp}, {7, 15, "C"_cp}, {8, 15, "D"_cp},
-      {10, 15, "new level"_cp},
-      {11, 15, "A"_cp}, {12, 15, "B"_cp}, {13, 15, "C"_cp}, {14, 15, "D"_cp},
-      {21, 15, "change user globally"_cp},
-      {9, 39, "Deleted"_cp}, {10, 39, "Clear Screen"_cp}, {11, 39, "More Prompt"_cp},
-      {12, 39, "Ansi Graphic"_cp}, {13, 39, "Avatar Graphic"_cp}, {14, 39, "No Kill"_cp},
-      {15, 39, "Free Leech"_cp}, {16, 39, "Full Screen Edit"_cp}, {17, 39, "Quiet Mode"_cp},
-      {18, 39, "Hot Keys"_cp}, {19, 39, "Full Screen View"_cp}, {20, 39, "Hidden"_cp},
-      {21, 39, "Page Priority"_cp},
+      {15, 4, "from level"_cp}, {37, 4, "to level"_cp},
+      {15, 5, "A"_cp}, {15, 6, "B"_cp}, {15, 7, "C"_cp}, {15, 8, "D"_cp},
+      {15, 10, "new level"_cp},
+      {15, 11, "A"_cp}, {15, 12, "B"_cp}, {15, 13, "C"_cp}, {15, 14, "D"_cp},
+      {15, 21, "change user globally"_cp},
+      {39, 9, "Deleted"_cp}, {39, 10, "Clear Screen"_cp}, {39, 11, "More Prompt"_cp},
+      {39, 12, "Ansi Graphic"_cp}, {39, 13, "Avatar Graphic"_cp}, {39, 14, "No Kill"_cp},
+      {39, 15, "Free Leech"_cp}, {39, 16, "Full Screen Edit"_cp}, {39, 17, "Quiet Mode"_cp},
+      {39, 18, "Hot Keys"_cp}, {39, 19, "Full Screen View"_cp}, {39, 20, "Hidden"_cp},
+      {39, 21, "Page Priority"_cp},
   }};
 }
 
 BoxContent Sorter() {
   return {20, 5, "User Sorter", TitleBlanks::kHard, {
-      {6, 27, "Sorting method:"_cp},
-      {8, 29, "Don't Sort"_cp}, {9, 29, "Name"_cp}, {10, 29, "Handle"_cp}, {11, 29, "Location"_cp},
-      {13, 22, "primary"_cp}, {13, 36, "secondary"_cp},
-      {15, 24, "Level"_cp}, {16, 24, "Callz"_cp}, {17, 24, "1st Call"_cp}, {18, 24, "Last Call"_cp},
-      {19, 24, "Birthday"_cp},
-      {15, 38, "Name"_cp}, {16, 38, "Handle"_cp}, {17, 38, "Location"_cp},
-      {21, 26, "Sort Now !"_cp},
+      {27, 6, "Sorting method:"_cp},
+      {29, 8, "Don't Sort"_cp}, {29, 9, "Name"_cp}, {29, 10, "Handle"_cp}, {29, 11, "Location"_cp},
+      {22, 13, "primary"_cp}, {36, 13, "secondary"_cp},
+      {24, 15, "Level"_cp}, {24, 16, "Callz"_cp}, {24, 17, "1st Call"_cp}, {24, 18, "Last Call"_cp},
+      {24, 19, "Birthday"_cp},
+      {38, 15, "Name"_cp}, {38, 16, "Handle"_cp}, {38, 17, "Location"_cp},
+      {26, 21, "Sort Now !"_cp},
   }};
 }
 

@@ -17,8 +17,8 @@ constexpr uint8_t kLabel = 0x07, kCode = 0x0F;
 // "%P : Position" as the placeholder in bright white and its meaning in grey.
 void AddLegend(std::vector<PictureLabel>& labels, int row, int column, std::string_view code,
                std::string_view meaning) {
-  labels.emplace_back(row, column, code, kCode);
-  labels.emplace_back(row, column + static_cast<int>(code.size()), meaning, kLabel);
+  labels.emplace_back(column, row, code, kCode);
+  labels.emplace_back(column + static_cast<int>(code.size()), row, meaning, kLabel);
 }
 
 // One column of a legend: {code, meaning} pairs on the rows from `row` down.
@@ -28,17 +28,17 @@ void AddLegendColumn(std::vector<PictureLabel>& labels, int row, int column,
 }
 
 BoxContent UserEditorLayout() {
-  std::vector<Label> labels = {{10, 0, "Bar 1:"_cp}, {11, 0, "Bar 2:"_cp}};
+  std::vector<Label> labels = {{0, 10, "Bar 1:"_cp}, {0, 11, "Bar 2:"_cp}};
   auto column = [&](int at, std::initializer_list<std::string_view> texts) {
     int row = 10;
-    for (std::string_view t : texts) labels.emplace_back(row++, at, t);
+    for (std::string_view t : texts) labels.emplace_back(at, row++, t);
   };
   column(15, {"%P : Position"_cp, "%N : Name"_cp, "%H : Handle"_cp, "%G : Group"_cp, "%l : Level"_cp});
   column(30, {"%C : Calls"_cp, "%u : Uploads"_cp, "%U : Uploads KB"_cp, "%d : Downloads"_cp,
               "%D : Downloads KB"_cp, "%M : Messages"_cp, "%c : Credits"_cp});
   column(49, {"%A : Age"_cp, "%B : Birthdate"_cp, "%T : Days"_cp, "%m : Month"_cp, "%F : Firstdate"_cp,
               "%L : Lastdate"_cp});
-  labels.emplace_back(10, 67, "%E : Del"_cp);
+  labels.emplace_back(67, 10, "%E : Del"_cp);
   return {0, 1, "User Editor Color & Layout Setup", TitleBlanks::kHard, labels};
 }
 
@@ -61,7 +61,7 @@ std::string UserListLegend() {
 const std::string kPositionMeaning = " :"_cp.str() + '\xff' + "Position";
 
 std::string FileListLegend() {
-  std::vector<PictureLabel> labels = {{13, 25, "File:"_cp, kCode}, {13, 63, "Uploader:"_cp, kCode}};
+  std::vector<PictureLabel> labels = {{25, 13, "File:"_cp, kCode}, {63, 13, "Uploader:"_cp, kCode}};
   AddLegendColumn(labels, 14, 25, {{"%P", kPositionMeaning}, {"%F", " : Filename"}, {"%A", " : Area"}});
   AddLegendColumn(labels, 14, 40, {{"%d", " : Download Counter"}, {"%K", " : Size [KB]"},
                                    {"%U", " : Upload Date"}, {"%D", " : Filedate"}});
@@ -78,12 +78,12 @@ std::string AreaListLegend() {
 }
 
 std::string StatisticsLayoutFields() {
-  return EncodePicture(0, 13, {{13, 0, "Length :"_cp, kLabel}, {14, 2, "Name :"_cp, kLabel},
-                               {16, 0, "Load BIN"_cp, kLabel}});
+  return EncodePicture(0, 13, {{0, 13, "Length :"_cp, kLabel}, {2, 14, "Name :"_cp, kLabel},
+                               {0, 16, "Load BIN"_cp, kLabel}});
 }
 
 std::string LastcallersLayoutFields() {
-  std::vector<PictureLabel> labels = {{13, 0, "Name:"_cp, kLabel}, {15, 0, "Load BIN"_cp, kLabel}};
+  std::vector<PictureLabel> labels = {{0, 13, "Name:"_cp, kLabel}, {0, 15, "Load BIN"_cp, kLabel}};
   AddLegendColumn(labels, 13, 19, {{"%P", " : Position"}, {"%N", " : Name"}, {"%H", " : Handle"},
                                    {"%G", " : Group"}});
   AddLegendColumn(labels, 13, 36, {{"%I", " : Login Time"}, {"%O", " : Logoff Time"}, {"%C", " : Calls"},

@@ -8,24 +8,24 @@ namespace {
 
 BoxContent LevelManager() {
   return {1, 3, "Level Manager", TitleBlanks::kHard, {
-      {4, 3, "Ins: neuer Level   Del: löschen an/aus   Enter: bearbeiten   Esc: speichern"_cp},
-      {7, 16, "[Zeitspanne]"_cp}, {7, 41, "[Absolut]"_cp}, {7, 74, "Del-"_cp},
-      {8, 3, "Level"_cp}, {8, 9, "Kosten"_cp}, {8, 16, "Tage"_cp}, {8, 20, "Calls"_cp}, {8, 25, "Msgs"_cp},
-      {8, 30, "Files"_cp}, {8, 35, "KB"_cp}, {8, 41, "Credit"_cp}, {8, 47, "Calls"_cp}, {8, 53, "Messis"_cp},
-      {8, 59, "Files"_cp}, {8, 65, "KB"_cp}, {8, 74, "Tage"_cp},
+      {3, 4, "Ins: neuer Level   Del: löschen an/aus   Enter: bearbeiten   Esc: speichern"_cp},
+      {16, 7, "[Zeitspanne]"_cp}, {41, 7, "[Absolut]"_cp}, {74, 7, "Del-"_cp},
+      {3, 8, "Level"_cp}, {9, 8, "Kosten"_cp}, {16, 8, "Tage"_cp}, {20, 8, "Calls"_cp}, {25, 8, "Msgs"_cp},
+      {30, 8, "Files"_cp}, {35, 8, "KB"_cp}, {41, 8, "Credit"_cp}, {47, 8, "Calls"_cp}, {53, 8, "Messis"_cp},
+      {59, 8, "Files"_cp}, {65, 8, "KB"_cp}, {74, 8, "Tage"_cp},
   }};
 }
 
 BoxContent LevelRule() {
   return {2, 5, "Level Verwaltung", TitleBlanks::kHard, {
-      {6, 10, "Level :"_cp}, {7, 4, "Alter Level :"_cp}, {8, 9, "Kosten :"_cp},
-      {10, 4, "[Level Update]"_cp}, {10, 46, "[Downgrade]"_cp}, {10, 63, "[User löschen]"_cp},
-      {11, 4, "In"_cp}, {11, 10, "Tagen"_cp}, {11, 26, "[Absolut]"_cp},
-      {12, 6, "Calls :"_cp}, {13, 5, "Messis :"_cp}, {14, 6, "Files :"_cp}, {15, 9, "KB :"_cp},
-      {12, 26, "Credits :"_cp}, {13, 28, "Calls :"_cp}, {14, 27, "Messis :"_cp}, {15, 28, "Files :"_cp},
-      {16, 31, "KB :"_cp},
-      {12, 46, "Auf Level :"_cp}, {13, 46, "Hysterese :"_cp}, {13, 61, "%"_cp},
-      {12, 63, "Tage :"_cp},
+      {10, 6, "Level :"_cp}, {4, 7, "Alter Level :"_cp}, {9, 8, "Kosten :"_cp},
+      {4, 10, "[Level Update]"_cp}, {46, 10, "[Downgrade]"_cp}, {63, 10, "[User löschen]"_cp},
+      {4, 11, "In"_cp}, {10, 11, "Tagen"_cp}, {26, 11, "[Absolut]"_cp},
+      {6, 12, "Calls :"_cp}, {5, 13, "Messis :"_cp}, {6, 14, "Files :"_cp}, {9, 15, "KB :"_cp},
+      {26, 12, "Credits :"_cp}, {28, 13, "Calls :"_cp}, {27, 14, "Messis :"_cp}, {28, 15, "Files :"_cp},
+      {31, 16, "KB :"_cp},
+      {46, 12, "Auf Level :"_cp}, {46, 13, "Hysterese :"_cp}, {61, 13, "%"_cp},
+      {63, 12, "Tage :"_cp},
   }};
 }
 

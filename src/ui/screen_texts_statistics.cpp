@@ -10,46 +10,46 @@ namespace {
 
 BoxContent UserStatistics() {
   return {2, 3, "User Statistics", TitleBlanks::kEdge, {
-      {4, 4, "Beste Anrufer"_cp}, {5, 4, "Beste Uploader"_cp}, {6, 4, "Beste Uploaders KB"_cp},
-      {7, 4, "Beste Downloader"_cp}, {8, 4, "Beste Downloader KB"_cp}, {9, 4, "Beste Messischreiber"_cp},
-      {10, 4, "Meiste Credits"_cp},
-      {12, 4, "Älteste User"_cp}, {13, 4, "Treueste User"_cp}, {14, 4, "Geburtstagskinder"_cp},
-      {17, 4, "Beste Anrufer"_cp}, {18, 4, "Beste Uploader"_cp}, {19, 4, "Beste Uploaders KB"_cp},
-      {20, 4, "Beste Downloader"_cp}, {21, 4, "Beste Downloader KB"_cp}, {22, 4, "Beste Messischreiber"_cp},
+      {4, 4, "Beste Anrufer"_cp}, {4, 5, "Beste Uploader"_cp}, {4, 6, "Beste Uploaders KB"_cp},
+      {4, 7, "Beste Downloader"_cp}, {4, 8, "Beste Downloader KB"_cp}, {4, 9, "Beste Messischreiber"_cp},
+      {4, 10, "Meiste Credits"_cp},
+      {4, 12, "Älteste User"_cp}, {4, 13, "Treueste User"_cp}, {4, 14, "Geburtstagskinder"_cp},
+      {4, 17, "Beste Anrufer"_cp}, {4, 18, "Beste Uploader"_cp}, {4, 19, "Beste Uploaders KB"_cp},
+      {4, 20, "Beste Downloader"_cp}, {4, 21, "Beste Downloader KB"_cp}, {4, 22, "Beste Messischreiber"_cp},
       // The bracket that ties the last six lists to their days.
-      {17, 24, "─┐"_cp}, {18, 25, "│"_cp}, {19, 25, "├ der letzten"_cp}, {19, 42, "Tage"_cp},
-      {20, 25, "│"_cp}, {21, 25, "│"_cp}, {22, 24, "─┘"_cp},
-      {4, 30, "Telerechnung-Sparer"_cp}, {5, 30, "Upload-Lamer"_cp}, {6, 30, "Upload-Lamer KB"_cp},
-      {7, 30, "Download-Lamer"_cp}, {8, 30, "Download-Lamer KB"_cp}, {9, 30, "Faulste Messischreiber"_cp},
-      {10, 30, "Wenigste Credits"_cp},
-      {12, 30, "Jüngste User"_cp}, {13, 30, "Neuuser"_cp}, {14, 30, "Karteileichen der Box"_cp},
-      {4, 57, "[User in die Statistik:]"_cp}, {6, 59, "Versteckte"_cp}, {8, 57, "[Userflags:]"_cp},
-      {10, 57, "A"_cp}, {11, 57, "B"_cp}, {12, 57, "C"_cp}, {13, 57, "D"_cp},
+      {24, 17, "─┐"_cp}, {25, 18, "│"_cp}, {25, 19, "├ der letzten"_cp}, {42, 19, "Tage"_cp},
+      {25, 20, "│"_cp}, {25, 21, "│"_cp}, {24, 22, "─┘"_cp},
+      {30, 4, "Telerechnung-Sparer"_cp}, {30, 5, "Upload-Lamer"_cp}, {30, 6, "Upload-Lamer KB"_cp},
+      {30, 7, "Download-Lamer"_cp}, {30, 8, "Download-Lamer KB"_cp}, {30, 9, "Faulste Messischreiber"_cp},
+      {30, 10, "Wenigste Credits"_cp},
+      {30, 12, "Jüngste User"_cp}, {30, 13, "Neuuser"_cp}, {30, 14, "Karteileichen der Box"_cp},
+      {57, 4, "[User in die Statistik:]"_cp}, {59, 6, "Versteckte"_cp}, {57, 8, "[Userflags:]"_cp},
+      {57, 10, "A"_cp}, {57, 11, "B"_cp}, {57, 12, "C"_cp}, {57, 13, "D"_cp},
   }};
 }
 
 BoxContent FileStatistics() {
   return {2, 3, "Filestatistiken", TitleBlanks::kHard, {
-      {4, 4, "[Files:]"_cp}, {4, 34, "Erweiterung rechts"_cp}, {4, 61, "[Musteruser:]"_cp},
-      {6, 4, "Meistgesaugte Files"_cp}, {7, 4, "Neueste Files"_cp}, {8, 4, "Größte Files"_cp},
-      {7, 32, "Älteste Files"_cp}, {8, 32, "Kleinste Files"_cp},
-      {6, 61, "Level:"_cp}, {8, 61, "A:"_cp}, {9, 61, "B:"_cp}, {10, 61, "C:"_cp}, {11, 61, "D:"_cp},
-      {13, 63, "CD-Rom"_cp},
-      {10, 4, "[Bretter:]"_cp},
-      {12, 4, "Größte Bretter [[Files]]"_cp}, {13, 4, "Größte Bretter [[KB]]"_cp},
-      {14, 4, "Meiste Downloads [[Files]]"_cp}, {15, 4, "Meiste Downloads [[KB]]"_cp},
-      {12, 32, "Kleinste Bretter [[Files]]"_cp}, {13, 32, "Kleinste Bretter [[KB]]"_cp},
-      {14, 32, "Wenigste Downloads [[Files]]"_cp}, {15, 32, "Wenigste Downloads [[KB]]"_cp},
+      {4, 4, "[Files:]"_cp}, {34, 4, "Erweiterung rechts"_cp}, {61, 4, "[Musteruser:]"_cp},
+      {4, 6, "Meistgesaugte Files"_cp}, {4, 7, "Neueste Files"_cp}, {4, 8, "Größte Files"_cp},
+      {32, 7, "Älteste Files"_cp}, {32, 8, "Kleinste Files"_cp},
+      {61, 6, "Level:"_cp}, {61, 8, "A:"_cp}, {61, 9, "B:"_cp}, {61, 10, "C:"_cp}, {61, 11, "D:"_cp},
+      {63, 13, "CD-Rom"_cp},
+      {4, 10, "[Bretter:]"_cp},
+      {4, 12, "Größte Bretter [[Files]]"_cp}, {4, 13, "Größte Bretter [[KB]]"_cp},
+      {4, 14, "Meiste Downloads [[Files]]"_cp}, {4, 15, "Meiste Downloads [[KB]]"_cp},
+      {32, 12, "Kleinste Bretter [[Files]]"_cp}, {32, 13, "Kleinste Bretter [[KB]]"_cp},
+      {32, 14, "Wenigste Downloads [[Files]]"_cp}, {32, 15, "Wenigste Downloads [[KB]]"_cp},
   }};
 }
 
 BoxContent StatisticsSetup() {
   return {0, 1, "Statistics Setup", TitleBlanks::kHard, {
-      {2, 1, "[Format:]"_cp},
-      {4, 3, "Ascii"_cp}, {5, 3, "Ansi"_cp}, {6, 3, "Avatar"_cp}, {7, 3, "Rip"_cp},
-      {9, 1, "[Video preparation:]"_cp},
-      {11, 3, "None"_cp}, {12, 3, "Clear screen"_cp}, {13, 3, "Home cursor"_cp},
-      {15, 0, "[Enter prompt:]"_cp},
+      {1, 2, "[Format:]"_cp},
+      {3, 4, "Ascii"_cp}, {3, 5, "Ansi"_cp}, {3, 6, "Avatar"_cp}, {3, 7, "Rip"_cp},
+      {1, 9, "[Video preparation:]"_cp},
+      {3, 11, "None"_cp}, {3, 12, "Clear screen"_cp}, {3, 13, "Home cursor"_cp},
+      {0, 15, "[Enter prompt:]"_cp},
   }};
 }
 

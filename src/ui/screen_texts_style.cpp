@@ -10,13 +10,13 @@ namespace {
 // by the fields themselves.
 BoxContent MenuStyle() {
   return {9, 2, "Color & Layout setup", TitleBlanks::kEdge, {
-      {3, 11, "Window:"_cp},
-      {3, 25, "Left border  :"_cp}, {4, 25, "Right border :"_cp},
-      {6, 24, "Color patterns:"_cp},
-      {8, 25, "Title :"_cp}, {9, 25, "Topic :"_cp}, {10, 25, "Text  :"_cp}, {11, 25, "Help  :"_cp},
-      {12, 11, "Bar:"_cp},
-      {13, 27, "Date format DD.MM.YY"_cp},
-      {15, 25, "Default"_cp},
+      {11, 3, "Window:"_cp},
+      {25, 3, "Left border  :"_cp}, {25, 4, "Right border :"_cp},
+      {24, 6, "Color patterns:"_cp},
+      {25, 8, "Title :"_cp}, {25, 9, "Topic :"_cp}, {25, 10, "Text  :"_cp}, {25, 11, "Help  :"_cp},
+      {11, 12, "Bar:"_cp},
+      {27, 13, "Date format DD.MM.YY"_cp},
+      {25, 15, "Default"_cp},
   }};
 }
 

@@ -12,36 +12,36 @@ namespace {
 // edge row above the screen, and the labels are at their screen places.
 BoxContent EditScreen() {
   return {0, 0, "User Editor", TitleBlanks::kHard, {
-      {0, 0, "Name :"_cp}, {1, 0, "Handle :"_cp}, {2, 0, "Location :"_cp},
-      {3, 0, "Password :"_cp}, {3, 11, "Not visible"_cp},
-      {4, 0, "Level :"_cp}, {5, 0, "Home# :"_cp}, {6, 0, "Data# :"_cp},
-      {7, 0, "A flags :"_cp}, {8, 0, "B flags :"_cp}, {9, 0, "C flags :"_cp}, {10, 0, "D flags :"_cp},
-      {11, 0, "Credit :"_cp}, {12, 0, "Pending :"_cp}, {13, 0, "Group :"_cp}, {14, 0, "Sex :"_cp},
-      {15, 0, "Protocol :"_cp}, {16, 0, "Language :"_cp}, {17, 0, "Date :"_cp},
-      {18, 0, "Fwd :"_cp}, {19, 0, "Org :"_cp}, {20, 0, "Ad1 :"_cp}, {21, 0, "Ad2 :"_cp},
-      {22, 0, "Ad3 :"_cp}, {23, 0, "Cmt :"_cp},
+      {0, 0, "Name :"_cp}, {0, 1, "Handle :"_cp}, {0, 2, "Location :"_cp},
+      {0, 3, "Password :"_cp}, {11, 3, "Not visible"_cp},
+      {0, 4, "Level :"_cp}, {0, 5, "Home# :"_cp}, {0, 6, "Data# :"_cp},
+      {0, 7, "A flags :"_cp}, {0, 8, "B flags :"_cp}, {0, 9, "C flags :"_cp}, {0, 10, "D flags :"_cp},
+      {0, 11, "Credit :"_cp}, {0, 12, "Pending :"_cp}, {0, 13, "Group :"_cp}, {0, 14, "Sex :"_cp},
+      {0, 15, "Protocol :"_cp}, {0, 16, "Language :"_cp}, {0, 17, "Date :"_cp},
+      {0, 18, "Fwd :"_cp}, {0, 19, "Org :"_cp}, {0, 20, "Ad1 :"_cp}, {0, 21, "Ad2 :"_cp},
+      {0, 22, "Ad3 :"_cp}, {0, 23, "Cmt :"_cp},
 
-      {3, 26, "Last time :"_cp}, {4, 26, "Last date :"_cp}, {5, 26, "1st date :"_cp},
-      {6, 26, "Sub date :"_cp}, {7, 26, "Birthdate :"_cp}, {8, 26, "Time used today :"_cp},
-      {9, 26, "Number of calls :"_cp}, {10, 26, "Screen length :"_cp}, {11, 26, "Last pwd change :"_cp},
-      {12, 26, "Last DOB check :"_cp}, {13, 26, "Uploads :"_cp}, {14, 26, "Downloads :"_cp},
-      {15, 26, "UploadsK :"_cp}, {16, 26, "DownloadsK :"_cp}, {17, 26, "TodayK :"_cp},
+      {26, 3, "Last time :"_cp}, {26, 4, "Last date :"_cp}, {26, 5, "1st date :"_cp},
+      {26, 6, "Sub date :"_cp}, {26, 7, "Birthdate :"_cp}, {26, 8, "Time used today :"_cp},
+      {26, 9, "Number of calls :"_cp}, {26, 10, "Screen length :"_cp}, {26, 11, "Last pwd change :"_cp},
+      {26, 12, "Last DOB check :"_cp}, {26, 13, "Uploads :"_cp}, {26, 14, "Downloads :"_cp},
+      {26, 15, "UploadsK :"_cp}, {26, 16, "DownloadsK :"_cp}, {26, 17, "TodayK :"_cp},
 
-      {0, 54, "Messages posted :"_cp}, {1, 54, "Last msg read :"_cp}, {2, 54, "Last file area :"_cp},
-      {3, 54, "Last msg area :"_cp}, {4, 54, "Last file group :"_cp}, {5, 54, "Last msg group :"_cp},
+      {54, 0, "Messages posted :"_cp}, {54, 1, "Last msg read :"_cp}, {54, 2, "Last file area :"_cp},
+      {54, 3, "Last msg area :"_cp}, {54, 4, "Last file group :"_cp}, {54, 5, "Last msg group :"_cp},
 
       // The check marks go into column 60.
-      {7, 62, "Deleted"_cp}, {8, 62, "Clear screen"_cp}, {9, 62, "Page pausing"_cp},
-      {10, 62, "ANSI graphics"_cp}, {11, 62, "AVATAR graphics"_cp}, {12, 62, "NO kill"_cp},
-      {13, 62, "Full screen editor"_cp}, {14, 62, "Full screen viewer"_cp}, {15, 62, "Quiet mode"_cp},
-      {16, 62, "Hot keys"_cp}, {17, 62, "Hidden"_cp}, {18, 62, "Xfer priority"_cp},
-      {19, 62, "Page priority"_cp}, {20, 62, "No new echomail"_cp}, {21, 62, "Guest"_cp},
-      {22, 62, "Post bill"_cp},
+      {62, 7, "Deleted"_cp}, {62, 8, "Clear screen"_cp}, {62, 9, "Page pausing"_cp},
+      {62, 10, "ANSI graphics"_cp}, {62, 11, "AVATAR graphics"_cp}, {62, 12, "NO kill"_cp},
+      {62, 13, "Full screen editor"_cp}, {62, 14, "Full screen viewer"_cp}, {62, 15, "Quiet mode"_cp},
+      {62, 16, "Hot keys"_cp}, {62, 17, "Hidden"_cp}, {62, 18, "Xfer priority"_cp},
+      {62, 19, "Page priority"_cp}, {62, 20, "No new echomail"_cp}, {62, 21, "Guest"_cp},
+      {62, 22, "Post bill"_cp},
   }};
 }
 
 BoxContent PasswordQuestion() {
-  return {10, 3, "Enter a new password ?", TitleBlanks::kEdge, {{4, 12, "YES"_cp}, {4, 26, "NO"_cp}}};
+  return {10, 3, "Enter a new password ?", TitleBlanks::kEdge, {{12, 4, "YES"_cp}, {26, 4, "NO"_cp}}};
 }
 
 BoxContent NewPassword() { return {10, 3, "New password:", TitleBlanks::kHard, {}}; }
