@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/cp437.h"
@@ -94,6 +95,46 @@ TEST_F(ScreenTest, LineEndsRunsAndTheLeftColumn) {
   DrawBoxText("\x1c", 76, 1, 10, 2);
   EXPECT_EQ(At(79, 0).character, static_cast<uint8_t>("─"_cp.bytes[0]));
   EXPECT_EQ(At(0, 1).character, ' ');
+}
+
+// A box drawn again is drawn as its settings are now: each setting it reads,
+// changed between two draws of the same box, shows in the second one.
+TEST_F(ScreenTest, ABoxDrawnAgainShowsTheSettingsAsTheyAreNow) {
+  const std::string_view text = "\x0c\x1d\x1d" "Title\x1c";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    int column, row;  // a cell it shows in (0-based)
+  };
+  const Change changes[] = {
+      {"frame", [] { Config.FrameTemplate[5].text.chars[9] = 'Z'; }, 39, 10},
+      {"frame colour", [] { Config.FrameTemplate[0].colours.chars[0] = 0x5A; }, 9, 4},
+      {"title marker", [] { Config.TitleMarkers[0].text.chars[0] = 'M'; }, 11, 4},
+      {"colour pattern", [] { Config.ColourPatterns[0].chars[0] = 0x3C; }, 13, 4},
+  };
+  for (const Change& change : changes) {
+    ScreenLayoutDefaults();
+    ClearScreen(0x07);
+    DrawBoxText(text, 10, 5, 30, 6);
+    const os::Cell before = At(change.column, change.row);
+    change.apply();
+    ClearScreen(0x07);
+    DrawBoxText(text, 10, 5, 30, 6);
+    const os::Cell after = At(change.column, change.row);
+    EXPECT_TRUE(before.character != after.character || before.attribute != after.attribute) << change.what;
+    // The same box somewhere else, and at column 1, is the same box.
+    ClearScreen(0x07);
+    DrawBoxText(text, 30, 20, 30, 6);
+    EXPECT_EQ(At(change.column + 20, change.row + 15).character, after.character) << change.what;
+    EXPECT_EQ(At(change.column + 20, change.row + 15).attribute, after.attribute) << change.what;
+  }
+  // Column 0 resumes a broken line sooner: not the same cells as column 1.
+  ClearScreen(0x07);
+  DrawBoxText("ab\x18" "cd\x1c", 1, 1, 20, 3);
+  EXPECT_EQ(RowText(3, 1, 2), "cd");
+  ClearScreen(0x07);
+  DrawBoxText("ab\x18" "cd\x1c", 0, 1, 20, 3);
+  EXPECT_EQ(RowText(0, 1, 2), "cd");
 }
 
 TEST_F(ScreenTest, DiskAccessBoxCarriesItsTitle) {
