@@ -303,7 +303,7 @@ TEST_F(GlobalChangeScreenTest, ScreenShowsTheSettingsAndRunsTheChange) {
   WriteUsers({testbase::Deleted(WithFlags(User("Low Deleted", 10), 0x01)),
               testbase::Deleted(WithFlags(User("High Deleted", 30), 0x01))});
   StartMenuEngine(0);
-  Select(4, 6);  // User Global
+  Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Global"));
   ASSERT_TRUE(Type({kEnter, kSpace}));
   ASSERT_EQ(Engine.stack[Engine.depth], AnchorOf(4));
   EXPECT_EQ(RowText(2, 12, 1), "┌");

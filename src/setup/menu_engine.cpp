@@ -170,7 +170,8 @@ void Perform(const MenuItem& item) {
         // The edit stays: back on the edit screen (the question is on it),
         // drawn anew, without a pending step.
         MenuStepDirection = 0;
-        GotoMenu(MenuOf(Landmark::kUserEditScreen));
+        Engine.current = Engine.stack[Engine.depth];
+        Engine.header = 0;
         break;
       }
       Engine.current = item.jump;

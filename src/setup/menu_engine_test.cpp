@@ -87,7 +87,7 @@ TEST_F(MenuEngineTest, SubMenuOpensAndEscReturns) {
   SelectMain(Main("Event"));
   ASSERT_TRUE(Type({kEnter}));
   EXPECT_EQ(Engine.depth, StartDepth() + 1);
-  EXPECT_EQ(Engine.stack[5], AnchorOf(15));
+  EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(15));
   EXPECT_NE(RowText(3).find("Event"), std::string::npos) << RowText(3);
   // Space and Enter toggle the check box; its mark follows.
   ASSERT_TRUE(Type({kSpace}));

@@ -148,7 +148,7 @@ TEST_F(UserEditorTest, EscChecksForChangesAndTheSaveQuestionGoesOnToNo) {
 // The password is never shown: its row says so.
 TEST_F(UserEditorTest, PasswordRowSaysItIsNotVisible) {
   ClearScreen(0);
-  DrawBox(20, 0, 0, 81, 25);
+  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   EXPECT_EQ(Trimmed(Cells(3, 0, 24)), "Password : Not visible");
 }
 
@@ -200,7 +200,7 @@ TEST_F(UserEditorTest, EveryFieldShowsItsOwnPartOfTheRecord) {
   u.passwordCrc = NameCrc32("SECRET");
   CurrentUser = u;
   ClearScreen(0);
-  DrawBox(20, 0, 0, 81, 25);
+  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   ShowMenuValues(kEditHeader);
   struct Cell {
     int row, column;
@@ -249,7 +249,7 @@ TEST_F(UserEditorTest, EveryFieldShowsItsOwnPartOfTheRecord) {
 // all stay readable.
 TEST_F(UserEditorTest, NoValueCoversALabel) {
   ClearScreen(0);
-  DrawBox(20, 0, 0, 81, 25);
+  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   std::string labels = WholeScreen();
   std::memset(&CurrentUser, 'W', sizeof CurrentUser);
   for (int n = FirstEditEntry(); n <= LastEditEntry(); ++n) {
@@ -424,13 +424,13 @@ TEST_F(UserEditorTest, NewPasswordIsStoredAsItsChecksumOnly) {
   EXPECT_EQ(CurrentUser.passwordCrc, old);
 
   // "YES": the new password's field; Esc there keeps the old one.
-  engine_test::Select(engine_test::HeaderOf(21), engine_test::HeaderOf(21) + 1);
+  engine_test::Select(engine_test::HeaderOf(21), engine_test::EntryLabelled(21, "YES"));
   ASSERT_TRUE(Type({kEnter, kEnter, Char('x'), kEsc}));
   EXPECT_EQ(ActiveHeader(), kEditHeader);
   EXPECT_EQ(CurrentUser.passwordCrc, old);
 
   // The field itself, at column 11 of its box: typed characters are masked.
-  DrawBox(22, 10, 3, 25, 5);
+  DrawBox(MenuTable()[static_cast<size_t>(engine_test::AnchorIn(22))].text, 10, 3, 25, 5);
   TypeText("geheim");
   fake->keys.push_back(kEnter);
   EditField(table[kPasswordItem]);

@@ -154,8 +154,8 @@ TEST_F(UserListTest, TemplateWithoutPlaceholdersShowsNoListAndTheMainMenuReturns
   fake->keys.push_back(kEnter);
   for (int guard = 0; guard < 1000 && !(fake->keys.empty() && MenuEngineWaitsForKey()); ++guard)
     ASSERT_TRUE(RunMenuTurn());
-  EXPECT_EQ(Engine.depth, 4);
-  EXPECT_EQ(Engine.current, 4);  // the main menu waits for a key
+  EXPECT_EQ(Engine.depth, static_cast<int>(StartItems().size()));
+  EXPECT_EQ(Engine.current, engine_test::HeaderOf(2));  // the main menu waits for a key
   EXPECT_NE(RowText(6).find("User Editor"), std::string::npos) << RowText(6);
 }
 

@@ -168,7 +168,7 @@ TEST_F(UserSorterScreenTest, OrderIsChosenOnTheScreenAndSortNowPacksInIt) {
   Config.SecondarySortOrder = 1;
   StartMenuEngine(0);
   ClearScreen(0);
-  Select(4, 7);  // User Sorter
+  Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Sorter"));
   ASSERT_TRUE(Type({kEnter}));
   // Space on "Sort Now !" only takes up the menu.
   Select(kSorterHeader, kSortNow);

@@ -51,11 +51,6 @@ std::string Help(std::string_view text);
 void SetHelp(TextArray& texts, int base, std::initializer_list<std::string_view> lines);
 
 // The texts of the screens that have files of their own.
-void AddUserEditorTexts(TextArray& texts);
-void AddGlobalChangeTexts(TextArray& texts);
-void AddStatisticsTexts(TextArray& texts);
-void AddMenuStyleTexts(TextArray& texts);
-void AddLevelTexts(TextArray& texts);
 void AddLayoutTexts(TextArray& texts);
 
 }  // namespace screen_texts

@@ -157,11 +157,6 @@ struct TextTable {
     texts[28] = EncodeBox(DiskAccess());
     texts[29] = EncodeBox(SaveChanges());
     SetHelp(197, {"Save and exit"_cp, "Exit without saving"_cp});
-    AddUserEditorTexts(texts);
-    AddGlobalChangeTexts(texts);
-    AddStatisticsTexts(texts);
-    AddMenuStyleTexts(texts);
-    AddLevelTexts(texts);
     AddLayoutTexts(texts);
   }
 
