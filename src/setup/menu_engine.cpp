@@ -471,6 +471,7 @@ void StartMenuEngine(int startMode) {
   // The screens' values as a fresh process has them (the fuzz target and the
   // tests start many runs in one process).
   Engine.user = UserEditorState{};
+  Engine.user.editorOnly = startMode == kStartInUserEditor;
   Engine.clipboard = LineClipboard{};
   Engine.drawing = DrawingState{};
   ForgetLevelRules();
@@ -480,7 +481,6 @@ void StartMenuEngine(int startMode) {
   Engine.redrawBase = 1;
   Engine.current = StartItems().front();
   Engine.header = 0;
-  Engine.user.editorOnly = startMode == kStartInUserEditor;
   MenuStepDirection = 0;
   if (Engine.user.editorOnly) {
     // The bar one before the user editor's entry, and a step onto it: the
