@@ -184,6 +184,15 @@ TEST_F(LevelListTest, EscSavesTheRulesInListOrderLeavingOutThoseMarkedForDeletio
   EXPECT_EQ(Trimmed(Row(12)), "");
 }
 
+TEST_F(LevelListTest, TheRulesAreReadOnceARunAndAnewByTheNextRun) {
+  WriteRules({Rule(10)});
+  EXPECT_EQ(Visit({}), 10);
+  WriteRules({Rule(20)});
+  EXPECT_EQ(Visit({}), 10) << "back from the form, the list keeps the sysop's rules";
+  StartMenuEngine(0);
+  EXPECT_EQ(Visit({}), 20) << "a new run reads the file";
+}
+
 TEST_F(LevelListTest, TwoInsertsWithoutSavingKeepAllThirtyTwoSlots) {
   std::vector<LevelRule> rules;
   for (int i = 0; i < kMaxLevelRules - 1; ++i) rules.push_back(Rule(static_cast<uint16_t>(100 + i)));

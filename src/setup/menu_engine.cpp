@@ -468,10 +468,13 @@ void StartMenuEngine(int startMode) {
   // Every menu's bar starts on its first entry.
   Engine.selection.assign(Engine.items.size(), 1);
   std::memset(LayoutBuffer, 0, sizeof LayoutBuffer);
+  // The screens' values as a fresh process has them (the fuzz target and the
+  // tests start many runs in one process).
   Engine.user = UserEditorState{};
   Engine.user.editorOnly = startMode == kStartInUserEditor;
   Engine.clipboard = LineClipboard{};
   Engine.drawing = DrawingState{};
+  ForgetLevelRules();
   std::memset(Engine.stack, 0, sizeof Engine.stack);
   Engine.depth = 0;
   for (int item : StartItems()) Engine.stack[++Engine.depth] = item;

@@ -82,7 +82,7 @@ struct UserEditorTest : ::testing::Test {
     fake->MakeDirectories("TAVIK");
     WorkBuffer = Work;
     SetWorkBufferIndexLimit(0);
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     users = {User("Anna Alt", 10), User("Bert Berg", 20), User("Carl Cron", 30)};
     WriteBase();
     StartMenuEngine(0);
@@ -105,7 +105,7 @@ struct UserEditorTest : ::testing::Test {
     WriteBase();
     Engine.user.indexValid = false;
     StartMenuEngine(0);
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
   }
   // From the main menu into the list, Enter on its first row.
   void OpenFirstUser() {

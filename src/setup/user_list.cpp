@@ -32,18 +32,11 @@ const auto kTooManyUsersText = "Mehr als 65536 User: diese Userbase kann der Use
 const auto kUserBaseFullText = "Die Userbase hat 65536 User, mehr nimmt sie nicht auf: kein neuer User"_cp;
 
 
-// Where the list stood when it was left; the next visit starts there.
-struct ListPlace {
-  int top = 0;
-  int row = 1;
-  int column = 0;
-};
-ListPlace Place;
-// The index could not be built: the list is left as by Esc.
-bool IndexFailed = false;
+using ListPlace = UserListPlace;
 
 struct ListView {
   UserEditorState* editor = nullptr;
+  ListPlace* place = nullptr;  // the editor's
   DosFile* users = nullptr;
   int count = 0;  // users listed
   int rows = 0;   // rows shown
@@ -73,11 +66,11 @@ bool ReadListedUser(DosFile& users, uint32_t n, UserRecord& user) {
   return true;
 }
 
-const ListColumn& CurrentColumn() { return IndexColumn(Place.column); }
+const ListColumn& CurrentColumn(const ListPlace& place) { return IndexColumn(place.column); }
 
-uint32_t HighlightedPosition() { return static_cast<uint32_t>(Place.top + Place.row - 1); }
-
-uint32_t HighlightedRecord() { return RecordAtPosition(Place.column, HighlightedPosition()); }
+uint32_t HighlightedRecord(const ListPlace& place) {
+  return RecordAtPosition(place.column, static_cast<uint32_t>(place.top + place.row - 1));
+}
 
 void Put(uint8_t* cells, int row, int column, std::string_view text) {
   if (column != 0) PlaceText(cells, kLineWidth, row, column, text);
@@ -117,6 +110,7 @@ bool Rebuild(ListView& view);
 // Row i's user as the index places it; false when that record is no longer
 // the user the index put there.
 bool ReadRowUser(ListView& view, int i) {
+  ListPlace& Place = *view.place;
   uint32_t record = RecordAtPosition(Place.column, static_cast<uint32_t>(Place.top + i));
   view.shownRecord[i] = record;
   return ReadListedUser(*view.users, record, view.shown[i]) && IndexedAsUser(record, view.shown[i]);
@@ -164,6 +158,7 @@ void DrawScreen(ListView& view) {
 
 // Keeps the view inside the list.
 void ClampPlace(const ListView& view) {
+  ListPlace& Place = *view.place;
   if (view.rows <= 0) {
     Place.top = 0;
     Place.row = 1;
@@ -174,6 +169,7 @@ void ClampPlace(const ListView& view) {
 }
 
 void MoveRows(const ListView& view, int delta) {
+  ListPlace& Place = *view.place;
   Place.row += delta;
   if (Place.row < 1) {
     Place.top += Place.row - 1;
@@ -187,6 +183,7 @@ void MoveRows(const ListView& view, int delta) {
 
 // Shows position p, on the highlighted screen row where the list allows.
 void ShowPosition(const ListView& view, uint32_t position) {
+  ListPlace& Place = *view.place;
   int p = static_cast<int>(position);
   if (p >= Place.row - 1) {
     Place.top = p - Place.row + 1;
@@ -202,7 +199,8 @@ void ShowPosition(const ListView& view, uint32_t position) {
 }
 
 void ChangeColumn(const ListView& view, int step) {
-  uint32_t record = HighlightedRecord();
+  ListPlace& Place = *view.place;
+  uint32_t record = HighlightedRecord(Place);
   int columns = IndexColumnCount();
   Place.column = (Place.column + columns + step) % columns;
   ShowPosition(view, PositionOfRecord(Place.column, record));
@@ -240,6 +238,7 @@ void TellTooManyUsers(const UserEditorState& editor) {
 
 // The index anew from the open file (the base changed under the list).
 bool Rebuild(ListView& view) {
+  ListPlace& Place = *view.place;
   view.editor->indexValid = false;
   IndexBuild built = BuildUserIndexFrom(*view.users);
   if (built == IndexBuild::kTooManyUsers) TellTooManyUsers(*view.editor);
@@ -255,8 +254,8 @@ bool Rebuild(ListView& view) {
 
 enum class Outcome { kGoOn, kOpened, kLeave, kNewUser, kExitDialog };
 
-const UserRecord& HighlightedUser(const ListView& view) { return view.shown[Place.row - 1]; }
-uint32_t HighlightedUserRecord(const ListView& view) { return view.shownRecord[Place.row - 1]; }
+const UserRecord& HighlightedUser(const ListView& view) { return view.shown[view.place->row - 1]; }
+uint32_t HighlightedUserRecord(const ListView& view) { return view.shownRecord[view.place->row - 1]; }
 
 // The highlighted user as the row shows it, read where it lies now.
 Outcome OpenHighlighted(ListView& view) {
@@ -292,9 +291,10 @@ Outcome ToggleDeleted(ListView& view) {
   return Outcome::kGoOn;
 }
 
-void Search(const ListView& view) { ShowPosition(view, SearchPosition(Place.column, view.search)); }
+void Search(const ListView& view) { ShowPosition(view, SearchPosition(view.place->column, view.search)); }
 
 Outcome HandleKey(ListView& view, const KeyEvent& key) {
+  ListPlace& Place = *view.place;
   if (key.character == kEnter) return OpenHighlighted(view);
   if (key.character == kEsc) return Outcome::kLeave;
   if (key.character == kBackspace) {
@@ -360,6 +360,7 @@ Outcome HandleKey(ListView& view, const KeyEvent& key) {
 }
 
 Outcome KeyLoop(ListView& view) {
+  ListPlace& Place = *view.place;
   DrawScreen(view);
   ListPlace shown;
   view.redraw = true;
@@ -375,7 +376,7 @@ Outcome KeyLoop(ListView& view) {
       shown = Place;
       view.redraw = false;
     }
-    const ListColumn& column = CurrentColumn();
+    const ListColumn& column = CurrentColumn(Place);
     int barRow = Place.row + 1;
     PaintBar(0, barRow, kLineWidth, BarAttribute(0));
     int from = column.position - 1;
@@ -396,7 +397,7 @@ Outcome KeyLoop(ListView& view) {
 
 UserIndexStep BuildUserIndexStep(UserEditorState& editor) {
   if (editor.indexValid) return UserIndexStep::kReady;
-  IndexFailed = false;
+  editor.indexFailed = false;
   switch (BuildUserIndex()) {
     case IndexBuild::kBuilt:
       editor.indexValid = true;
@@ -405,10 +406,10 @@ UserIndexStep BuildUserIndexStep(UserEditorState& editor) {
       return UserIndexStep::kNoList;
     case IndexBuild::kTooManyUsers:
       TellTooManyUsers(editor);
-      IndexFailed = true;
+      editor.indexFailed = true;
       break;
     case IndexBuild::kNoFile:
-      IndexFailed = true;
+      editor.indexFailed = true;
       break;
   }
   return UserIndexStep::kReady;
@@ -417,13 +418,15 @@ UserIndexStep BuildUserIndexStep(UserEditorState& editor) {
 UserListEnd RunUserList(UserEditorState& editor) {
   const int direction = MenuStepDirection;
   MenuStepDirection = 0;
-  if (IndexFailed && !editor.indexValid) return UserListEnd::kLeave;
+  if (editor.indexFailed && !editor.indexValid) return UserListEnd::kLeave;
   DosFile users;
   if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate))
     return UserListEnd::kLeave;
   static ListView view;
   view = ListView{};
   view.editor = &editor;
+  view.place = &editor.listPlace;
+  ListPlace& Place = editor.listPlace;
   view.users = &users;
   view.count = static_cast<int>(IndexedUsers());
   view.rows = std::min(ScreenListRows(), view.count);
@@ -466,9 +469,9 @@ UserListEnd RunUserList(UserEditorState& editor) {
   }
 }
 
-void ForgetUserListPlace() {
-  Place = ListPlace{};
-  IndexFailed = false;
+void ForgetUserListPlace(UserEditorState& editor) {
+  editor.listPlace = UserListPlace{};
+  editor.indexFailed = false;
 }
 
 namespace {

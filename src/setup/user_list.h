@@ -19,8 +19,9 @@ UserIndexStep BuildUserIndexStep(UserEditorState& editor);
 // exit dialog over the list.
 enum class UserListEnd { kLeave, kEdit, kExitDialog };
 UserListEnd RunUserList(UserEditorState& editor);
-// The list as a fresh process finds it: top, first row, first column (tests).
-void ForgetUserListPlace();
+// The list as a fresh process finds it: top, first row, first column (tests;
+// the engine starts with a fresh editor state).
+void ForgetUserListPlace(UserEditorState& editor);
 // The list's layout lines: 0 and 1 the title lines, 2 the list template. A
 // configuration without a template (a new installation that has not drawn
 // one yet) lists with a built-in one, without changing the configuration.

@@ -52,7 +52,7 @@ struct UserListTest : ::testing::Test {
     fake->MakeDirectories("TAVIK");
     WorkBuffer = Work;
     SetWorkBufferIndexLimit(0);
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     StartMenuEngine(0);
   }
   void TearDown() override {
@@ -202,7 +202,7 @@ TEST_F(UserListTest, KeysMoveTheHighlightInsideTheList) {
       {{kEnd, kDown}, 29, 7},
   };
   for (const Case& c : cases) {
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     for (const os::KeyPress& k : c.keys) {
       fake->keys.push_back(k);
       Visit({});  // one key a visit: no type-ahead, and the place survives the visits
@@ -210,6 +210,16 @@ TEST_F(UserListTest, KeysMoveTheHighlightInsideTheList) {
     EXPECT_EQ(RowText(2).substr(0, 4), FormatNumber(c.topRecord, 4)) << c.highlighted;
     EXPECT_EQ(Highlighted(), c.highlighted);
   }
+}
+
+// Many runs share the fuzz target's process: each starts at the top.
+TEST_F(UserListTest, TheListKeepsItsPlaceForTheRunAndANewRunStartsAtTheTop) {
+  Users(Numbered(30));
+  Template("%P   %N");
+  Visit({kDown, kDown, kRight});
+  EXPECT_EQ(Highlighted(), 2);
+  StartMenuEngine(0);
+  EXPECT_EQ(Highlighted(), 0);
 }
 
 TEST_F(UserListTest, UpAndDownTypedAheadCountAndOtherKeysAreDropped) {
@@ -221,7 +231,7 @@ TEST_F(UserListTest, UpAndDownTypedAheadCountAndOtherKeysAreDropped) {
 
 TEST_F(UserListTest, ShortBasesShowAllTheirUsers) {
   for (bool tall : {false, true}) {
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     TallScreen = tall;
     Users(Numbered(tall ? 60 : 5));
     Template("%P   %N");
@@ -261,13 +271,13 @@ TEST_F(UserListTest, SearchFindsTheFirstEntryNotGreaterThanTheText) {
       {2, "0", 5},   {3, "4", 4},   {3, "77", 5},  // at most the last user
   };
   for (const Case& c : cases) {
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     for (int i = 0; i < c.rights; ++i) Visit({kRight});
     for (char ch : c.typed) fake->keys.push_back(Char(ch));
     EXPECT_EQ(Highlighted(), c.found) << c.rights << " " << c.typed;
   }
   // Backspace refines back; to an empty text it leaves the list where it is.
-  ForgetUserListPlace();
+  ForgetUserListPlace(Engine.user);
   Visit({Char('M'), Char('U'), kBackspace});
   EXPECT_EQ(Highlighted(), 3);
   Visit({Char('Z'), Char('O'), kBackspace, kBackspace});
