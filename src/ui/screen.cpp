@@ -207,6 +207,12 @@ struct KeptDrawing {
     ++spans.back().count;
     cells.push_back(cell);
   }
+  // Room for `count` cells from `index` on, to be written in place.
+  os::Cell* Row(int index, int count) {
+    spans.push_back(Span{index, count});
+    cells.resize(cells.size() + static_cast<size_t>(count));
+    return cells.data() + cells.size() - count;
+  }
   void Show() const {
     size_t at = 0;
     for (const Span& span : spans) {
@@ -243,17 +249,22 @@ void RenderBox(std::string_view text, int x, int y, int width, int height, KeptD
   reader.text = text;
   reader.resumeAfter = x == 0 ? 1 : 3;
   reader.StartRun(2, true, ' ');
+  // The cells k of a row that land on the screen, at 1-based column x + k.
+  const int firstK = x < 1 ? 1 - x : 0;
+  const int lastK = x + width > kScreenColumns ? kScreenColumns - x : width;
   for (int j = 0; j <= height; ++j) {
     int m = j == 0 ? 0 : 4 * j / height + 1;
     const ColouredLine<10>& templateRow = Config.FrameTemplate[m];
+    const int row = y + j;
+    os::Cell* shown = row >= 1 && row <= kScreenMaxRows && firstK <= lastK
+                          ? out.Row(IndexOf(x + firstK - 1, row - 1), lastK - firstK + 1)
+                          : nullptr;
     for (int k = 0; k <= width; ++k) {
       int o = k == 0 ? 1 : 8 * k / width + 2;
       uint8_t character = static_cast<uint8_t>(templateRow.text.chars[o - 1]);
       uint8_t attribute = static_cast<uint8_t>(templateRow.colours.chars[o - 1]);
       if (!reader.skipRow && !reader.ended) reader.Cell(&character, &attribute);
-      int column = x + k, row = y + j;
-      if (column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenMaxRows)
-        out.Put(IndexOf(column - 1, row - 1), os::Cell{character, attribute});
+      if (shown && k >= firstK && k <= lastK) shown[k - firstK] = os::Cell{character, attribute};
     }
     reader.skipRow = false;
   }
