@@ -19,17 +19,28 @@ class UnwindingOs : public FakeOs {
  public:
   UnwindingOs() : FakeOs(FakeDrive::kMemory) {}
   [[noreturn]] void Exit(int code) override { throw FuzzExit{code}; }
+  os::KeyPress ReadKey() override {
+    if (endWhenKeysRunOut && keys.empty()) throw FuzzExit{kKeysRanOut};
+    return FakeOs::ReadKey();
+  }
+  bool endWhenKeysRunOut = false;
 };
+
+UnwindingOs* fuzzOs = nullptr;
 
 }  // namespace
 
 FakeOs& FuzzOs() {
-  static UnwindingOs* fuzzOs = [] {
-    auto* created = new UnwindingOs;
-    os::Install(created->AsSeam());
-    return created;
-  }();
+  if (!fuzzOs) {
+    fuzzOs = new UnwindingOs;
+    os::Install(fuzzOs->AsSeam());
+  }
   return *fuzzOs;
+}
+
+void EndInputWhenKeysRunOut() {
+  FuzzOs();
+  fuzzOs->endWhenKeysRunOut = true;
 }
 
 void StartFuzzInput() {

@@ -14,6 +14,11 @@
 #include "support/fake_os.h"
 
 FakeOs& FuzzOs();
+// From now on a key read with no keys left ends the input as an exit with
+// kKeysRanOut would: a screen that answers Esc with itself (a box that
+// stays) cannot hold the input forever.
+inline constexpr int kKeysRanOut = -2;
+void EndInputWhenKeysRunOut();
 // Fresh process state and an empty output; files of the last input stay
 // until overwritten.
 void StartFuzzInput();

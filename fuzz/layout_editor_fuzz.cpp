@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (char c : std::string_view("C:\\TAVIK\\LAYOUT.BIN")) fake.keys.push_back({static_cast<uint8_t>(c), 1});
       fake.keys.push_back({13, 0x1C});
       fake.keys.push_back({13, 0x1C});  // a report window's key
-      LoadBin(MenuItem{kLoadBin, 0, 0, 6, 4, 0, 0, 0x1F, 66});
+      for (const MenuItem& item : MenuTable())
+        if (item.kind == kLoadBin) LoadBin(item);
     }
     // What lies behind the lines is no line's to change.
     uint8_t behind[kLayoutBufferSize - 1920];
@@ -65,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       int line = ((what >> 1 & 7) + turn) % 12;
       MenuItem item{kColourLineField, kBindLayoutLines, 0, 1, static_cast<uint8_t>(line), 79,
                     static_cast<uint8_t>(2 * line), 0x4F, 79};
-      if (what & 0x10 && turn % 3 == 2) RunLineOperation(item, turn % 2 ? 0x52 : 0x53);
-      EditColourLine(item);
+      if (what & 0x10 && turn % 3 == 2) RunLineOperation(item, turn % 2 ? 0x52 : 0x53, Engine.clipboard);
+      EditColourLine(item, Engine.drawing);
       const DrawingState& d = Engine.drawing;
       FuzzCheck(d.cursor >= 1 && d.cursor <= 80, "cursor within a line");
       FuzzCheck(d.foreground >= -1 && d.foreground <= 15 && d.background >= -1 && d.background <= 7,
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     MenuItem colours{kColourField, kBindLayoutLines, 0, 1, 5, 79, static_cast<uint8_t>(2 * (what % 12) + 1),
                      0x4F, 79};
-    if (!fake.keys.empty()) EditColourLine(colours);
+    if (!fake.keys.empty()) EditColourLine(colours, Engine.drawing);
     FuzzCheck(std::memcmp(behind, LayoutBuffer + 1920, sizeof behind) == 0, "nothing written behind the lines");
   });
   fake.keys.clear();

@@ -14,6 +14,12 @@ namespace {
 
 uint8_t openMode = os::kModeCompatibility;
 
+// The terminal gets the screen only when the program waits; a pause is a wait.
+void PauseShowingTheScreen(int milliseconds) {
+  PresentScreen();
+  os::CurrentClock().SleepMilliseconds(milliseconds);
+}
+
 int OpenByKind(DosFile& file, const std::string& name, uint32_t recordSize, int kind) {
   os::Files& sys = os::CurrentFiles();
   int handle = 0;
@@ -100,7 +106,6 @@ bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, 
   if (ReportIsABox()) {
     while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
     RestoreArea();
-    PresentScreen();
   }
   return true;
 }
@@ -189,7 +194,7 @@ void ReportEnglish(std::string_view name, int code, int exitCode, int cause) {
 
 void BeepPause(int units) {
   // 400 scan lines of a 31.5 kHz adapter are about 13 ms.
-  os::CurrentClock().SleepMilliseconds(units * 13);
+  PauseShowingTheScreen(units * 13);
 }
 
 bool ReadRecordAt(std::string_view name, void* buffer, uint32_t recordSize, uint32_t recordNumber) {
@@ -216,7 +221,7 @@ int LockRegion(DosFile& file, uint32_t offset, uint32_t length, bool unlock) {
   int code = 0;
   for (int attempt = 1; attempt <= 20; ++attempt) {
     code = os::CurrentFiles().Lock(file.handle, offset, length, unlock);
-    if (attempt >= 2) os::CurrentClock().SleepMilliseconds(500);
+    if (attempt >= 2) PauseShowingTheScreen(500);
     HaltIfStopped();
     if (code == 0 || code == os::kInvalidFunction) break;
   }
@@ -230,7 +235,7 @@ int WaitForLock(DosFile& file, uint64_t offset, os::LockKind kind, int maxMillis
     HaltIfStopped();
     int code = os::CurrentFiles().LockRange(file.handle, offset, 1, kind);
     if (code != os::kLockViolation || waited >= maxMilliseconds) return code;
-    os::CurrentClock().SleepMilliseconds(kPollMilliseconds);
+    PauseShowingTheScreen(kPollMilliseconds);
   }
 }
 

@@ -38,7 +38,6 @@ bool ReportFailure(const std::string& name, int code) {
   if (!BatchMode && os::CurrentConsole().OutputIsTerminal()) {
     while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
     RestoreArea();
-    PresentScreen();
   }
   return true;
 }

@@ -34,7 +34,16 @@ uint32_t RecordChecksum(size_t length) {
 uint32_t Crc32Block(const void* data, size_t length) {
   const auto* p = static_cast<const uint8_t*>(data);
   uint32_t reg = 0xFFFFFFFFu;
-  for (size_t i = 0; i < length; ++i) reg = kCrcTable[(reg ^ p[i]) & 0xFF] ^ (reg >> 8);
+  auto step = [&](uint8_t byte) { reg = kCrcTable[(reg ^ byte) & 0xFF] ^ (reg >> 8); };
+  // Eight bytes a round: the setup sums its records at every screen, and a
+  // fuzzed build pays for each loop test.
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint8_t b[8];
+    std::memcpy(b, p + i, sizeof b);
+    for (uint8_t byte : b) step(byte);
+  }
+  for (; i < length; ++i) step(p[i]);
   return reg;
 }
 

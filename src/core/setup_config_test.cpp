@@ -16,6 +16,16 @@ namespace {
 
 TEST(Crc32Block, CheckValueIsComplementOfUsualCrc) {
   EXPECT_EQ(Crc32Block("123456789", 9), 0x340BC6D9u);
+  // Every length, whole rounds of eight and the rest, against the bit-wise sum.
+  const std::string bytes = "The quick brown fox jumps over the lazy dog, 0123456789";
+  for (size_t length = 0; length <= bytes.size(); ++length) {
+    uint32_t reg = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) {
+      reg ^= static_cast<uint8_t>(bytes[i]);
+      for (int k = 0; k < 8; ++k) reg = (reg & 1) ? 0xEDB88320u ^ (reg >> 1) : reg >> 1;
+    }
+    EXPECT_EQ(Crc32Block(bytes.data(), length), reg) << length;
+  }
 }
 
 TEST(SetupConfig, SavedRecordChecksAndAnyChangedByteFails) {

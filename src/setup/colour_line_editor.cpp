@@ -8,7 +8,6 @@
 #include "core/cp437.h"
 #include "setup/field_bindings.h"
 #include "setup/field_kinds.h"
-#include "setup/menu_engine.h"
 #include "ui/screen.h"
 
 namespace {
@@ -58,7 +57,7 @@ Line LoadLine(const MenuItem& item, int size) {
   const uint8_t* data = TargetOf(item.param).data;
   Line line;
   line.size = size;
-  line.fill = static_cast<uint8_t>(item.style & 0x7F);
+  line.fill = item.editColour;
   int attrsElement = item.kind == kColourLineField ? item.arg + 1 : item.arg;
   line.chars = item.kind == kColourLineField ? GetStringElement(data, item.arg, item.size) : ColourBlocks(size);
   if (line.chars.size() > static_cast<size_t>(size)) line.chars.resize(static_cast<size_t>(size));
@@ -215,12 +214,11 @@ void DeleteColour(Line& line, int position) {
 
 }  // namespace
 
-void EditColourLine(const MenuItem& item) {
+void EditColourLine(const MenuItem& item, DrawingState& d) {
   if ((item.kind != kColourLineField && item.kind != kColourField) || !FieldFits(item)) return;
   int column = ValueColumn(item);
   int size = std::min({static_cast<int>(item.size), 80, kScreenColumns - column});
   if (size < 1 || item.y >= kScreenMaxRows) return;
-  DrawingState& d = Engine.drawing;
   Line line = LoadLine(item, size);
   uint8_t flags = static_cast<uint8_t>(kClassWithFunctionKeys | (d.insert ? kFlagInsert : 0));
   KeyEvent key;

@@ -1,11 +1,20 @@
 // The coloured-line editor: a small drawing editor for one line of
 // characters with their colours (kind 28) or for a colour string alone
 // (kind 29), with line-drawing character sets on the function and keypad
-// keys, a palette and colour gradients. Its state is Engine.drawing.
+// keys, a palette and colour gradients.
 #pragma once
 
 #include "setup/menu_items.h"
 
+// The editor's state, shared by all its fields for the whole run.
+struct DrawingState {
+  int characterSet = 0;  // 0 to 4
+  int foreground = 15;   // -1: keep what is there
+  int background = 0;    // -1: keep what is there
+  int cursor = 1;        // 1-based
+  bool insert = false;
+};
+
 // Edits the field of `item` (its row already moved for a tall screen) until
 // Enter, Esc, Up or Down; Enter, Up and Down store, Esc leaves the field as it was.
-void EditColourLine(const MenuItem& item);
+void EditColourLine(const MenuItem& item, DrawingState& d);

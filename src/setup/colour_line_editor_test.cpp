@@ -63,7 +63,7 @@ struct ColourLineEditorTest : ::testing::Test {
   }
   void Edit(const MenuItem& item, std::initializer_list<os::KeyPress> keys) {
     for (const os::KeyPress& k : keys) fake->keys.push_back(k);
-    EditColourLine(item);
+    EditColourLine(item, Engine.drawing);
     EXPECT_TRUE(fake->keys.empty());
   }
 };
@@ -232,7 +232,7 @@ TEST_F(ColourLineEditorTest, LegendShowsColoursAndSetWhileEditing) {
   SetLine(0, "abc", {0x35, 0x9C, 0x07});
   Engine.drawing = DrawingState{1, 9, -1, 1, false};
   peeking.keys = {kRight, kEsc};
-  EditColourLine(LayoutLine(0));
+  EditColourLine(LayoutLine(0), Engine.drawing);
   os::Install(fake.fake.AsSeam());
   ASSERT_EQ(seen.size(), 2u);
 
@@ -318,8 +318,8 @@ TEST_F(ColourLineEditorTest, EachFieldEditsAtItsValueColumn) {
   }
   // A field reaching past its binding edits nothing and reads no key.
   fake->keys = {Char('Q'), kEnter};
-  EditColourLine(TextLike(kColourField, {0, 10, 6}, kBindBarColours, 3, 1, 3));
-  EditColourLine(LayoutLine(12));
+  EditColourLine(TextLike(kColourField, {0, 10, 6}, kBindBarColours, 3, 1, 3), Engine.drawing);
+  EditColourLine(LayoutLine(12), Engine.drawing);
   EXPECT_EQ(fake->keys.size(), 2u);
 }
 

@@ -1,6 +1,7 @@
 #include "setup/field_bindings.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "core/setup_config.h"
 #include "setup/level_list.h"
@@ -14,6 +15,23 @@ namespace {
 template <typename Record>
 BindingTarget Span(Record& record, size_t offset, size_t size) {
   return {reinterpret_cast<uint8_t*>(&record) + offset, size};
+}
+
+// Bindings numbered by RegisterBinding, from here on.
+constexpr int kFirstRegistered = 128;
+
+std::vector<BindingPlace>& Registered() {
+  static std::vector<BindingPlace> places;
+  return places;
+}
+
+BindingTarget TargetOfRegistered(int binding) {
+  const std::vector<BindingPlace>& places = Registered();
+  size_t n = static_cast<size_t>(binding - kFirstRegistered);
+  if (binding < kFirstRegistered || n >= places.size()) return {};
+  const BindingPlace& place = places[n];
+  return place.record == BoundRecord::kConfig ? Span(Config, place.offset, place.size)
+                                              : Span(CurrentUser, place.offset, place.size);
 }
 
 #define USER(field, size) Span(CurrentUser, offsetof(UserRecord, field), size)
@@ -49,19 +67,11 @@ BindingTarget TargetOf(int binding) {
     case kBindUserBirthCheck: return USER(lastDobCheck, 2);
     case kBindUserMessageGroup: return USER(msgGroup, 2);
     case kBindChoices: return CONFIG(SortOrder, 4);
-    case kBindOptionBits: return CONFIG(OptionBits, sizeof Config.OptionBits);
     case kBindGlobalLevels: return CONFIG(GlobalMinLevel, 6);
     case kBindFlagConditions: return CONFIG(GlobalSelectFlags, 3 * sizeof(FlagCondition));
     case kBindGlobalAttributes: return CONFIG(GlobalAttributeChange, 4);
     case kBindEnterPrompt: return CONFIG(EnterPrompt, sizeof Config.EnterPrompt);
     case kBindSampleUser: return CONFIG(SampleUserFlags, 6);
-    case kBindGroupLevels: return CONFIG(GroupLevels, 6);
-    case kBindLocalConnect: return CONFIG(LocalConnectText, 9);
-    case kBindLogEventTexts: return CONFIG(LogEventTexts, 3 * 13);
-    case kBindRecentDays: return CONFIG(RecentDays, 1);
-    case kBindMessageSubjects: return CONFIG(MessageSubjects, sizeof Config.MessageSubjects);
-    case kBindMessageAreas: return CONFIG(MessageAreas, sizeof Config.MessageAreas);
-    case kBindSystemPaths: return CONFIG(SystemPaths, sizeof Config.SystemPaths);
     case kBindEditorLines: return CONFIG(EditorTitleLine1, 3 * sizeof(ColouredLine<80>));
     case kBindBarColours: return CONFIG(BarColours, sizeof Config.BarColours);
     case kBindFrameTemplate: return CONFIG(FrameTemplate, sizeof Config.FrameTemplate);
@@ -71,6 +81,15 @@ BindingTarget TargetOf(int binding) {
     case kBindLayoutLines: return {LayoutBuffer, 1920};
     case kBindLayoutLength: return {LayoutBuffer + 1920, 1};
     case kBindLayoutName: return {LayoutBuffer + 2273, 9};
-    default: return {};
+    default: return TargetOfRegistered(binding);
   }
+}
+
+int RegisterBinding(BindingPlace place) {
+  std::vector<BindingPlace>& places = Registered();
+  for (size_t n = 0; n < places.size(); ++n)
+    if (places[n].record == place.record && places[n].offset == place.offset && places[n].size == place.size)
+      return kFirstRegistered + static_cast<int>(n);
+  places.push_back(place);
+  return kFirstRegistered + static_cast<int>(places.size()) - 1;
 }

@@ -5,12 +5,24 @@
 #include <cstddef>
 #include <cstdint>
 
+
 struct BindingTarget {
   uint8_t* data = nullptr;  // nullptr: the binding names nothing
   size_t size = 0;          // bytes the binding's elements may span
 };
 
 BindingTarget TargetOf(int binding);
+
+// A binding made from the member it binds (see Bind in menu_table_parts.h):
+// the table names the member, the binding's number and size come from it.
+enum class BoundRecord : uint8_t { kConfig, kUser };
+struct BindingPlace {
+  BoundRecord record;
+  size_t offset;
+  size_t size;
+};
+int RegisterBinding(BindingPlace place);  // the same place gets the same binding
+
 
 // The layout being edited, one record of the layout file.
 inline constexpr size_t kLayoutBufferSize = 2282;

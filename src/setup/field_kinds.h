@@ -5,11 +5,19 @@
 
 #include <string>
 
+#include "setup/colour_line_editor.h"
 #include "setup/menu_items.h"
 
-inline bool IsFieldKind(int kind) { return kind >= kByteField && kind <= kColourField; }
-inline bool IsToggleKind(int kind) { return kind == kCheckBox || kind == kTriStateBox || kind == kChoiceButton; }
-inline bool IsCycleKind(int kind) { return kind == kDateFormatField || kind == kSexField; }
+// Each kind is one row in field_kinds.cpp: where its value lies, how it
+// shows, how it is edited and what Enter and Space do with it.
+
+// Fields a form's Up and Down step into: the kinds edited on their line and
+// the coloured lines.
+bool IsFieldKind(int kind);
+// Marks that Space toggles: check boxes, tri-state boxes, choice buttons.
+bool IsToggleKind(int kind);
+// Fields that Enter steps through their values.
+bool IsCycleKind(int kind);
 
 // Bytes of the binding an item reads and writes: false when it names no
 // place or reaches past its binding (such an item shows and edits nothing).
@@ -31,3 +39,6 @@ void EditField(const MenuItem& item);
 // Enter or Space on a check box, tri-state box or choice button; Enter on a
 // cycle field. `header`: the menu whose values a choice redraws.
 void ToggleField(const MenuItem& item, int header);
+// Enter on an item of any field kind: its edit, its colour editor or its
+// toggle. False when the item is no field.
+bool EnterField(const MenuItem& item, int header, DrawingState& drawing);

@@ -7,7 +7,9 @@
 #include "core/cp437.h"
 #include "core/helpers.h"
 #include "core/setup_config.h"
+#include "setup/engine_test_support.h"
 #include "setup/menu_engine.h"
+#include "setup/menu_table_parts.h"
 #include "support/fake_os.h"
 #include "ui/screen.h"
 #include "userbase/user_record.h"
@@ -51,24 +53,24 @@ TEST_F(FieldKindsTest, NumbersArePulledIntoTheirRange) {
     uint32_t stored;
     const char* shown;
   } cases[] = {
-      {NumberField(kByteField, kBar, kBindRecentDays, 0, {.digits = 2, .range = 2, .dashForZero = true}, 0), 7, "31", 30, "30"},
-      {NumberField(kByteField, kBar, kBindRecentDays, 0, {.digits = 2, .range = 2, .dashForZero = true}, 0), 7, "1", 3, "3 "},
-      {NumberField(kByteField, kBar, kBindRecentDays, 0, {.digits = 2, .range = 2, .dashForZero = true}, 0), 7, "0", 0, "- "},
-      {NumberField(kByteField, kBar, kBindRecentDays, 0, {.digits = 2, .range = 2}, 0), 7, "0", 3, "3 "},
-      {NumberField(kWordField, kBar, kBindGroupLevels, 1, {.digits = 5}, 0), 10, "70000", 65535, "65535"},
-      {NumberField(kWordField, kBar, kBindMessageAreas, 2, {.digits = 4, .range = 1}, 0), 5, "0", 1, "1   "},
-      {NumberField(kWordField, kBar, kBindMessageAreas, 2, {.digits = 4, .range = 1}, 0), 5, "250", 250, "250 "},
+      {NumberField(kByteField, kBar, Bind(&SetupConfig::RecentDays), 0, {.digits = 2, .range = 2, .dashForZero = true}, 0), 7, "31", 30, "30"},
+      {NumberField(kByteField, kBar, Bind(&SetupConfig::RecentDays), 0, {.digits = 2, .range = 2, .dashForZero = true}, 0), 7, "1", 3, "3 "},
+      {NumberField(kByteField, kBar, Bind(&SetupConfig::RecentDays), 0, {.digits = 2, .range = 2, .dashForZero = true}, 0), 7, "0", 0, "- "},
+      {NumberField(kByteField, kBar, Bind(&SetupConfig::RecentDays), 0, {.digits = 2, .range = 2}, 0), 7, "0", 3, "3 "},
+      {NumberField(kWordField, kBar, Bind(&SetupConfig::GroupLevels), 1, {.digits = 5}, 0), 10, "70000", 65535, "65535"},
+      {NumberField(kWordField, kBar, Bind(&SetupConfig::MessageAreas), 2, {.digits = 4, .range = 1}, 0), 5, "0", 1, "1   "},
+      {NumberField(kWordField, kBar, Bind(&SetupConfig::MessageAreas), 2, {.digits = 4, .range = 1}, 0), 5, "250", 250, "250 "},
       // A letter as first key empties the field and is not taken.
-      {NumberField(kWordField, kBar, kBindGroupLevels, 0, {.digits = 5}, 0), 123, "a5", 5, "5    "},
+      {NumberField(kWordField, kBar, Bind(&SetupConfig::GroupLevels), 0, {.digits = 5}, 0), 123, "a5", 5, "5    "},
       // Past the last position of a full field the cursor wraps to the first.
-      {NumberField(kWordField, kBar, kBindGroupLevels, 0, {.digits = 3}, 0), 1, "4567", 756, "756"},
+      {NumberField(kWordField, kBar, Bind(&SetupConfig::GroupLevels), 0, {.digits = 3}, 0), 1, "4567", 756, "756"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     uint8_t* target = nullptr;
-    if (c.item.param == kBindRecentDays) target = &Config.RecentDays;
+    if (c.item.param == Bind(&SetupConfig::RecentDays)) target = &Config.RecentDays;
     if (c.item.kind == kWordField)
-      target = reinterpret_cast<uint8_t*>(c.item.param == kBindGroupLevels ? Config.GroupLevels : Config.MessageAreas);
+      target = reinterpret_cast<uint8_t*>(c.item.param == Bind(&SetupConfig::GroupLevels) ? Config.GroupLevels : Config.MessageAreas);
     if (c.item.kind == kByteField)
       *target = static_cast<uint8_t>(c.start);
     else
@@ -79,21 +81,21 @@ TEST_F(FieldKindsTest, NumbersArePulledIntoTheirRange) {
     EXPECT_EQ(FieldValueText(c.item) + std::string(std::strlen(c.shown) - FieldValueText(c.item).size(), ' '), c.shown);
   }
   // Esc keeps the value.
-  MenuItem word = NumberField(kWordField, kBar, kBindGroupLevels, 0, {.digits = 5}, 0);
+  MenuItem word = NumberField(kWordField, kBar, Bind(&SetupConfig::GroupLevels), 0, {.digits = 5}, 0);
   Config.GroupLevels[0] = 42;
   Edit(word, "99", {kEsc});
   EXPECT_EQ(Config.GroupLevels[0], 42);
 }
 
 TEST_F(FieldKindsTest, TextsPathsAndTheirLimits) {
-  MenuItem text = TextLike(kTextField, kBar, kBindLocalConnect, 0, 8, 0);
+  MenuItem text = TextLike(kTextField, kBar, Bind(&SetupConfig::LocalConnectText), 0, 8, 0);
   Config.LocalConnectText = "Local";
   Edit(text, "  Lokal  ");
   EXPECT_EQ(Config.LocalConnectText.str(), "Lokal");
   Edit(text, "123456789");
   EXPECT_EQ(Config.LocalConnectText.str(), "91234567") << "full: the cursor wraps, the end falls off";
 
-  MenuItem path = TextLike(kPathField, kBar, kBindSystemPaths, 1, 66, 0);
+  MenuItem path = TextLike(kPathField, kBar, Bind(&SetupConfig::SystemPaths), 1, 66, 0);
   Config.SystemPaths[1] = "C:\\OLD\\";
   Edit(path, "c:\\ra\\txt\\");
   EXPECT_EQ(Config.SystemPaths[1].str(), "C:\\RA\\TXT\\");
@@ -150,7 +152,7 @@ TEST_F(FieldKindsTest, PasswordIsNeverShown) {
 }
 
 TEST_F(FieldKindsTest, TogglesChoicesAndCycles) {
-  MenuItem check = CheckBox({4, 6, 10}, kBindOptionBits, 22, 0);
+  MenuItem check = CheckBox({4, 6, 10}, Bind(&SetupConfig::OptionBits), 22, 0);
   ToggleField(check, 0);
   EXPECT_TRUE(Option(22));
   EXPECT_EQ(RowText(6, 4, 1), "√");
@@ -167,9 +169,9 @@ TEST_F(FieldKindsTest, TogglesChoicesAndCycles) {
   EXPECT_EQ(Config.GlobalAttributeChange.mask, 0) << "back at \"-\": the bit is not changed";
 
   // The Messages screen's two buttons: exactly one mark after either is chosen.
-  int header = AnchorOf(14) + 1;
+  int header = engine_test::HeaderOf(14);
   for (int chosen : {1, 0}) {
-    ToggleField(Engine.items[static_cast<size_t>(header + 1 + chosen)], header);
+    ToggleField(MenuTable()[static_cast<size_t>(engine_test::EntryLabelled(14, chosen ? "Handle" : "Name"))], header);
     EXPECT_EQ(Config.MessageAddressing, chosen + 1);
     EXPECT_EQ(RowText(3, 3, 1), chosen == 0 ? "√" : "·");
     EXPECT_EQ(RowText(4, 3, 1), chosen == 1 ? "√" : "·");
@@ -188,7 +190,7 @@ TEST_F(FieldKindsTest, TogglesChoicesAndCycles) {
 }
 
 TEST_F(FieldKindsTest, AFieldBeyondItsBindingDoesNothing) {
-  MenuItem tooFar = TextLike(kPathField, kBar, kBindSystemPaths, 6, 66, 0);  // there are six paths
+  MenuItem tooFar = TextLike(kPathField, kBar, Bind(&SetupConfig::SystemPaths), 6, 66, 0);  // there are six paths
   EXPECT_FALSE(FieldFits(tooFar));
   SetupConfig before = Config;
   Edit(tooFar, "", {});

@@ -6,8 +6,8 @@
 #include "core/cp437.h"
 #include "core/helpers.h"
 #include "core/setup_config.h"
-#include "setup/menu_engine.h"
 #include "setup/notice_box.h"
+#include "setup/user_save.h"
 #include "setup/user_store.h"
 #include "ui/screen.h"
 #include "userbase/userbase_lock.h"
@@ -17,28 +17,19 @@ namespace {
 // Bits 13 to 15 of the attribute words are not the sysop's to change here.
 constexpr uint16_t kChangeableAttributes = 0x1FFF;
 
-struct PassCount {
-  uint32_t selected = 0, changed = 0;
-};
-
 // The change as the pass read the user, put onto the record as it lies now
 // under its lock, as the user editor saves. False when the sysop stopped the
 // pass (Esc in a conflict box, or a record that stayed busy).
-bool ChangeUser(uint32_t n, const UserRecord& user, PassCount& count) {
+bool ChangeUser(UserEditorState& editor, uint32_t n, const UserRecord& user, GlobalChangeCount& count) {
   ++count.selected;
   UserRecord changed = user;
   ApplyGlobalChange(changed);
   if (std::memcmp(&changed, &user, sizeof user) == 0) return true;
   UserRecord written;
   uint32_t at = 0;
-  StoreOutcome outcome = StoreUserAsLoaded(n, user, changed, written, at);
-  if (outcome == StoreOutcome::kWritten) ++count.changed;
-  return outcome != StoreOutcome::kKeepEditing;
-}
-
-void ShowResult(const PassCount& count) {
-  ShowNotice(LongToStr(static_cast<int32_t>(count.selected)) + " User ausgewählt, "_cp.str() +
-             LongToStr(static_cast<int32_t>(count.changed)) + " geändert"_cp.str());
+  UserSaveEnd end = SaveUserAsked(editor, n, user, changed, written, at);
+  if (end == UserSaveEnd::kWritten) ++count.changed;
+  return end != UserSaveEnd::kKeepEditing;
 }
 
 bool LockForTheChange(DosFile& lock) {
@@ -67,24 +58,29 @@ void ApplyGlobalChange(UserRecord& user) {
   if (Config.GlobalNewLevel != 0) user.security = Config.GlobalNewLevel;
 }
 
-void RunGlobalChange() {
+std::string GlobalChangeNotice(const GlobalChangeCount& count) {
+  return LongToStr(static_cast<int32_t>(count.selected)) + " User ausgewählt, "_cp.str() +
+         LongToStr(static_cast<int32_t>(count.changed)) + " geändert"_cp.str();
+}
+
+std::optional<GlobalChangeCount> RunGlobalChange(UserEditorState& editor) {
   DosFile lock;
-  if (!LockForTheChange(lock)) return;
+  if (!LockForTheChange(lock)) return std::nullopt;
   DosFile users;
   if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
     ReleaseLock(lock);
-    return;
+    return std::nullopt;
   }
   // The block reader picks the candidates; a short last record is never one.
   RecordBlockReader reader;
   StartBlockReader(reader, users);
-  PassCount count;
+  GlobalChangeCount count;
   UserRecord user;
   while (ReadNextUser(reader, user))
-    if (GlobalChangeSelects(user) && !ChangeUser(reader.lastNumber, user, count)) break;
+    if (GlobalChangeSelects(user) && !ChangeUser(editor, reader.lastNumber, user, count)) break;
   CloseFile(users);
   ReleaseLock(lock);
   // The list's order may rest on levels and attributes.
-  Engine.userIndexValid = false;
-  ShowResult(count);
+  editor.indexValid = false;
+  return count;
 }

@@ -123,7 +123,7 @@ TEST_F(GlobalChangeTest, LevelRangeAndFlagConditionsPickTheUsersToChange) {
   WriteUsers(users);
   const std::string before = Bytes();
 
-  RunGlobalChange();
+  std::optional<GlobalChangeCount> count = RunGlobalChange(Engine.user);
 
   const std::string after = Bytes();
   ASSERT_EQ(after.size(), before.size());
@@ -141,8 +141,12 @@ TEST_F(GlobalChangeTest, LevelRangeAndFlagConditionsPickTheUsersToChange) {
         << "level " << RecordAt(after, n).security << ", flags A " << int(RecordAt(after, n).flags[0]);
   }
   ExpectOneWholeWritePerRecord(written);
-  EXPECT_NE(Engine.notice.find("3 User ausgew"), std::string::npos) << Engine.notice;
-  EXPECT_FALSE(Engine.userIndexValid);
+  ASSERT_TRUE(count.has_value());
+  EXPECT_EQ(count->selected, 3u);
+  EXPECT_EQ(count->changed, 3u);
+  const std::string notice = GlobalChangeNotice(*count);
+  EXPECT_NE(notice.find("3 User ausgew"), std::string::npos) << notice;
+  EXPECT_FALSE(Engine.user.indexValid);
 }
 
 // Settings under which no record changes: not one byte is written.
@@ -176,7 +180,7 @@ TEST_F(GlobalChangeTest, NothingIsWrittenWhereNothingChanges) {
     c.set(Config);
     WriteUsers({ansi, other});
     const std::string before = Bytes();
-    RunGlobalChange();
+    RunGlobalChange(Engine.user);
     EXPECT_EQ(Bytes(), before);
     EXPECT_TRUE(fake.userWrites.empty());
     fake.userWrites.clear();
@@ -189,7 +193,7 @@ TEST_F(GlobalChangeTest, EveryUserIsSelectedByAnOpenRangeAndASecondRunChangesNot
   std::vector<UserRecord> users = {User("Zero Level", 0), testbase::Deleted(User("Gone User", 65535)),
                                    User("Middle User", 100)};
   WriteUsers(users);
-  RunGlobalChange();
+  RunGlobalChange(Engine.user);
   const std::string once = Bytes();
   for (size_t n = 0; n < users.size(); ++n) {
     UserRecord user = RecordAt(once, n);
@@ -199,7 +203,7 @@ TEST_F(GlobalChangeTest, EveryUserIsSelectedByAnOpenRangeAndASecondRunChangesNot
   }
   ExpectOneWholeWritePerRecord({0, 1, 2});
   fake.userWrites.clear();
-  RunGlobalChange();
+  RunGlobalChange(Engine.user);
   EXPECT_EQ(Bytes(), once);
   EXPECT_TRUE(fake.userWrites.empty());
 }
@@ -235,7 +239,7 @@ TEST_F(GlobalChangeTest, ShortLastRecordIsLeftAsItIs) {
   Config.GlobalNewLevel = 99;
   const std::string tail(300, '\x5A');
   WriteUsers({User("First User"), User("Second User")}, tail);
-  RunGlobalChange();
+  RunGlobalChange(Engine.user);
   const std::string after = Bytes();
   ASSERT_EQ(after.size(), 2 * kUserRecordSize + tail.size());
   EXPECT_EQ(after.substr(2 * kUserRecordSize), tail);
@@ -245,7 +249,7 @@ TEST_F(GlobalChangeTest, ShortLastRecordIsLeftAsItIs) {
 }
 
 TEST_F(GlobalChangeTest, MissingUserBaseChangesNothing) {
-  RunGlobalChange();
+  RunGlobalChange(Engine.user);
   EXPECT_FALSE(HostFileExists(testbase::BasePath(fake, "users.bbs")));
   EXPECT_TRUE(fake.userWrites.empty());
 }
@@ -262,7 +266,7 @@ TEST_F(GlobalChangeTest, WhileAPackHoldsTheBaseNothingIsWrittenAndTheMenusStay) 
   ASSERT_TRUE(LockUserBase(pack, true));
 
   fake.RecordScreenAtKeys();
-  RunGlobalChange();
+  RunGlobalChange(Engine.user);
 
   ReleaseLock(pack);
   EXPECT_EQ(Bytes(), before);
@@ -289,7 +293,8 @@ struct GlobalChangeScreenTest : GlobalChangeTest {
   void Select(int header, int n) { engine_test::Select(header, n); }
 };
 
-constexpr int kGlobalHeader = 26, kFirstTriState = 39, kChangeNow = 38;
+const int kGlobalHeader = engine_test::HeaderOf(4), kFirstTriState = engine_test::EntryOfKind(4, kTriStateBox),
+          kChangeNow = engine_test::EntryOfKind(4, kGlobalChange);
 
 TEST_F(GlobalChangeScreenTest, ScreenShowsTheSettingsAndRunsTheChange) {
   Config.GlobalMaxLevel = 20;
@@ -298,7 +303,7 @@ TEST_F(GlobalChangeScreenTest, ScreenShowsTheSettingsAndRunsTheChange) {
   WriteUsers({testbase::Deleted(WithFlags(User("Low Deleted", 10), 0x01)),
               testbase::Deleted(WithFlags(User("High Deleted", 30), 0x01))});
   StartMenuEngine(0);
-  Select(4, 6);  // User Global
+  Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Global"));
   ASSERT_TRUE(Type({kEnter, kSpace}));
   ASSERT_EQ(Engine.stack[Engine.depth], AnchorOf(4));
   EXPECT_EQ(RowText(2, 12, 1), "┌");

@@ -20,10 +20,16 @@ using engine_test::kEnter;
 using engine_test::kEsc;
 
 constexpr size_t kRecord = kLayoutBufferSize;
-constexpr int kMainMenu = 4, kUserStatisticsEntry = 10, kLastcallersEntry = 9;
-constexpr int kUserStatistics = 100, kFirstLayoutEntry = 101, kLastcallers = 77, kLastcallersLayout = 82;
-constexpr int kEditor = 317, kLengthField = 330, kQuestion = 336, kYes = 337, kNo = 338;
-constexpr int kLastcallersEditor = 348;
+using engine_test::EntryLabelled, engine_test::EntryOfKind, engine_test::HeaderOf;
+const int kMainMenu = HeaderOf(2), kUserStatisticsEntry = EntryLabelled(2, "User Statistics"),
+          kLastcallersEntry = EntryLabelled(2, "Lastcallers");
+const int kUserStatistics = HeaderOf(9), kLastcallers = HeaderOf(8), kLastcallersLayout = EntryLabelled(8, "Layout");
+const int kEditor = HeaderOf(25), kLengthField = EntryOfKind(25, kByteField), kQuestion = HeaderOf(26),
+          kYes = EntryOfKind(26, kStoreLayout), kNo = EntryOfKind(26, kBack);
+const int kLastcallersEditor = HeaderOf(30);
+// The user statistics' layout entries and the editor's lines, from 0.
+int LayoutEntry(int n) { return EntryOfKind(9, kEditLayout, n); }
+int EditorLine(int n) { return EntryOfKind(25, kColourLineField, n); }
 const os::KeyPress kCtrlEnter{10, 0x1C}, kRight{0, 0x4D};
 
 const char* const kLayoutFile = "TAVIK/TAVIK!RA.cf2";
@@ -122,7 +128,7 @@ TEST_F(LayoutEditorTest, StoreWritesItsRecordOnlyAndExtendsWithZeroRecords) {
 TEST_F(LayoutEditorTest, ChangedLayoutIsStoredOnYesAndLeftOnNo) {
   scoped->PutFile(kLayoutFile, FileOf(4));
   // Unchanged: Esc goes straight back to the statistics screen.
-  OpenUserStatisticsLayout(kFirstLayoutEntry + 1);
+  OpenUserStatisticsLayout(LayoutEntry(1));
   ASSERT_EQ(engine_test::ActiveHeader(), kEditor);
   EXPECT_EQ(Buffer(), RecordOf(1));
   ASSERT_TRUE(Type({kEsc}));
@@ -130,7 +136,7 @@ TEST_F(LayoutEditorTest, ChangedLayoutIsStoredOnYesAndLeftOnNo) {
   EXPECT_EQ(File(), FileOf(4));
 
   // Changed: the question; Esc goes back into the editor, NO leaves the file.
-  OpenUserStatisticsLayout(kFirstLayoutEntry + 1);
+  OpenUserStatisticsLayout(LayoutEntry(1));
   ChangeLength();
   ASSERT_TRUE(Type({kEsc}));
   ASSERT_EQ(engine_test::ActiveHeader(), kQuestion);
@@ -142,7 +148,7 @@ TEST_F(LayoutEditorTest, ChangedLayoutIsStoredOnYesAndLeftOnNo) {
   EXPECT_EQ(File(), FileOf(4));
 
   // YES stores the record of its slot and nothing else.
-  OpenUserStatisticsLayout(kFirstLayoutEntry + 1);
+  OpenUserStatisticsLayout(LayoutEntry(1));
   ChangeLength();
   LeaveAnswering(kYes);
   EXPECT_EQ(engine_test::ActiveHeader(), kUserStatistics);
@@ -158,25 +164,25 @@ TEST_F(LayoutEditorTest, ChangedLayoutIsStoredOnYesAndLeftOnNo) {
 TEST_F(LayoutEditorTest, UpAndDownWalkTheLinesAndStopOnLoadBin) {
   const os::KeyPress kUp{0, 0x48}, kDown{0, 0x50};
   scoped->PutFile(kLayoutFile, FileOf(1));
-  OpenUserStatisticsLayout(kFirstLayoutEntry);
+  OpenUserStatisticsLayout(LayoutEntry(0));
   const int depth = Engine.depth;
-  engine_test::Select(kEditor, kEditor + 1);
+  engine_test::Select(kEditor, EditorLine(0));
   // (With no key left, the fake's Esc ends the third line.)
   ASSERT_TRUE(Type({kEnter, kDown, kDown}));
-  EXPECT_EQ(Engine.current, kEditor + 3) << "drawing the third line";
-  engine_test::Select(kEditor, kEditor + 2);
+  EXPECT_EQ(Engine.current, EditorLine(2)) << "drawing the third line";
+  engine_test::Select(kEditor, EditorLine(1));
   // An "x" the bar ignores; an open dialog would take it as a file name.
   ASSERT_TRUE(Type({kEnter, kUp, kUp, {'x', 1}, engine_test::kSpace}));
-  EXPECT_EQ(Engine.current, kEditor + 15);
+  EXPECT_EQ(Engine.current, EntryOfKind(25, kOpenMenu)) << "Load BIN";
   EXPECT_EQ(Engine.depth, depth);
   for (const std::string& path : scoped->openedPaths) EXPECT_EQ(path.find(".bin"), std::string::npos) << path;
 }
 
 TEST_F(LayoutEditorTest, CtrlEnterCopiesTheLoadedLayoutIntoAnotherSlot) {
   scoped->PutFile(kLayoutFile, FileOf(4));
-  OpenUserStatisticsLayout(kFirstLayoutEntry);
+  OpenUserStatisticsLayout(LayoutEntry(0));
   ASSERT_TRUE(Type({kEsc}));
-  OpenUserStatisticsLayout(kFirstLayoutEntry + 3, kCtrlEnter);
+  OpenUserStatisticsLayout(LayoutEntry(3), kCtrlEnter);
   ASSERT_EQ(engine_test::ActiveHeader(), kEditor);
   EXPECT_EQ(Buffer(), RecordOf(0));
   // Nothing is written before the sysop says so, and the copy counts as a change.
@@ -194,7 +200,7 @@ TEST_F(LayoutEditorTest, LastcallersLayoutIsSlot42) {
   ASSERT_TRUE(Type({kEnter}));
   ASSERT_EQ(engine_test::ActiveHeader(), kLastcallersEditor);
   // The name field: seven characters, typed over what is there.
-  engine_test::Select(kLastcallersEditor, kLastcallersEditor + 13);
+  engine_test::Select(kLastcallersEditor, EntryOfKind(30, kTextField));
   ASSERT_TRUE(Type({kEnter, {'C', 1}, {'A', 1}, {'L', 1}, {'L', 1}, kEnter}));
   LeaveAnswering(kYes);
   EXPECT_EQ(engine_test::ActiveHeader(), kLastcallers);

@@ -6,7 +6,6 @@
 #include "core/file_access.h"
 #include "setup/field_bindings.h"
 #include "setup/field_kinds.h"
-#include "setup/menu_engine.h"
 #include "ui/screen.h"
 
 namespace {
@@ -27,13 +26,15 @@ int LayoutLineOf(const MenuItem& item) {
   return n < kLines ? n : -1;
 }
 
-void InsertLine(int n) {
+static_assert(sizeof(LineClipboard::bytes) == kLineBytes);
+
+void InsertLine(int n, const LineClipboard& clipboard) {
   std::memmove(LayoutLine(n + 1), LayoutLine(n), kLineBytes * static_cast<size_t>(kLines - 1 - n));
-  std::memcpy(LayoutLine(n), Engine.lineClipboard, kLineBytes);
+  std::memcpy(LayoutLine(n), clipboard.bytes, kLineBytes);
 }
 
-void DeleteLine(int n) {
-  std::memcpy(Engine.lineClipboard, LayoutLine(n), kLineBytes);
+void DeleteLine(int n, LineClipboard& clipboard) {
+  std::memcpy(clipboard.bytes, LayoutLine(n), kLineBytes);
   std::memmove(LayoutLine(n), LayoutLine(n + 1), kLineBytes * static_cast<size_t>(kLines - 1 - n));
   std::memset(LayoutLine(kLines - 1), 0, kLineBytes);
 }
@@ -60,7 +61,7 @@ bool AskFileName(const MenuItem& item, std::string& name) {
   int length = item.size < 1 ? 1 : item.size > 80 ? 80 : item.size;
   if (item.x + length > kScreenColumns) length = kScreenColumns - item.x;
   if (length < 1 || item.y >= kScreenMaxRows) return false;
-  PaintBar(item.x, item.y, length, static_cast<uint8_t>(item.style & 0x7F));
+  PaintBar(item.x, item.y, length, item.editColour);
   uint8_t flags = kClassAboveBlank | kFlagReplaceFirst | kFlagInsert;
   int cursor = 0;
   KeyEvent key;
@@ -73,13 +74,13 @@ bool AskFileName(const MenuItem& item, std::string& name) {
 
 }  // namespace
 
-void RunLineOperation(const MenuItem& item, uint8_t scan) {
+void RunLineOperation(const MenuItem& item, uint8_t scan, LineClipboard& clipboard) {
   int n = LayoutLineOf(item);
   if (n < 0) return;
   switch (scan) {
-    case kScanCtrlIns: std::memcpy(Engine.lineClipboard, LayoutLine(n), kLineBytes); break;
-    case kScanIns: InsertLine(n); break;
-    case kScanDel: DeleteLine(n); break;
+    case kScanCtrlIns: std::memcpy(clipboard.bytes, LayoutLine(n), kLineBytes); break;
+    case kScanIns: InsertLine(n, clipboard); break;
+    case kScanDel: DeleteLine(n, clipboard); break;
     default: break;
   }
 }

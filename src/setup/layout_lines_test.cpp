@@ -42,9 +42,9 @@ struct LayoutLinesTest : ::testing::Test {
     ClearScreen(0);
     std::memset(LayoutBuffer, 0xAA, sizeof LayoutBuffer);
     for (int n = 0; n < 12; ++n) std::memcpy(LayoutBuffer + 160 * n, Marked(n).data(), 160);
-    std::memset(Engine.lineClipboard, 0, sizeof Engine.lineClipboard);
+    std::memset(Engine.clipboard.bytes, 0, sizeof Engine.clipboard.bytes);
   }
-  std::string Clipboard() { return std::string(reinterpret_cast<const char*>(Engine.lineClipboard), 160); }
+  std::string Clipboard() { return std::string(reinterpret_cast<const char*>(Engine.clipboard.bytes), 160); }
 };
 
 constexpr int kEmpty = -1, kFromClipboard = -2;
@@ -78,8 +78,8 @@ TEST_F(LayoutLinesTest, DelInsAndCopyGoThroughTheClipboard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    if (c.clipboardFull) std::memcpy(Engine.lineClipboard, Marked(20).data(), 160);
-    RunLineOperation(c.item, c.scan);
+    if (c.clipboardFull) std::memcpy(Engine.clipboard.bytes, Marked(20).data(), 160);
+    RunLineOperation(c.item, c.scan, Engine.clipboard);
     for (int n = 0; n < 12; ++n) EXPECT_EQ(Line(n), expected(c.lines[static_cast<size_t>(n)])) << "line " << n;
     EXPECT_EQ(Clipboard(), expected(c.clipboard));
     EXPECT_EQ(LayoutBuffer[1920], 0xAA) << "the rest of the layout is untouched";

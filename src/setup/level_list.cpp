@@ -9,11 +9,10 @@
 #include "core/cp437.h"
 #include "core/file_access.h"
 #include "core/helpers.h"
-#include "core/replace_file.h"
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "levels/level_merge.h"
-#include "setup/menu_engine.h"
+#include "setup/level_store.h"
 #include "setup/notice_box.h"
 #include "ui/screen.h"
 
@@ -22,7 +21,6 @@ namespace {
 constexpr uint8_t kEnter = 13, kEsc = 27;
 constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanIns = 0x52, kScanDel = 0x53;
 constexpr uint8_t kHasLimits = kRuleHasLimits, kMarkedForDeletion = kRuleMarkedForDeletion;
-constexpr int kRuleFormMenu = 24;
 constexpr int kFirstRow = 10, kShownRows = 10;
 constexpr int kRowFrom = 1, kRowWidth = 78;
 constexpr uint32_t kLimitsRecordSize = 80;
@@ -145,7 +143,6 @@ void DrawRows(const View& view) {
                                              : std::string(kRowWidth, ' ');
     WriteChars(line, kRowFrom, kFirstRow + i);
   }
-  PresentScreen();
 }
 
 // A new rule with all fields 0 in the next free slot; false when all are taken.
@@ -155,36 +152,6 @@ bool AddRule() {
   Rules.origin[Rules.count] = -1;
   Place.editedSlot = Rules.count++;
   return true;
-}
-
-void OpenForm(int slot) {
-  Place.editedSlot = slot;
-  Engine.buffer = menu::OpenMenuStep(kRuleFormMenu);
-}
-
-// Two setups leaving the Level Manager at once would each miss the other's
-// rules. The rule file is replaced whole, so its lock would not last: the
-// lock is a byte of the configuration file, which is written in place.
-constexpr uint64_t kRuleLockOffset = (uint64_t{1} << 40) + 1;
-constexpr int kRuleLockWaitMilliseconds = 10000;
-
-void LockRuleFile(DosFile& lock) {
-  const std::string config = ProgramBasePath + "cf1";
-  if (!FileExists(config) || OpenFileChecked(lock, config, 1, os::kModeDenyNone, kOpenExisting)) return;
-  WaitForLock(lock, kRuleLockOffset, os::kLockExclusive, kRuleLockWaitMilliseconds);
-}
-
-std::vector<LevelRule> ReadStoredRules() {
-  std::vector<LevelRule> stored(kMaxLevelRules + 1);
-  const std::string path = ProgramBasePath + "lvl";
-  DosFile file;
-  if (!FileExists(path) || OpenFileChecked(file, path, sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
-    return {};
-  // One more than the limit is enough to tell a file over it; beyond that
-  // another program's rules are not ours to judge.
-  stored.resize(ReadRecords(file, stored.data(), stored.size()));
-  CloseFile(file);
-  return stored;
 }
 
 std::vector<EditedRule> EditedRules() {
@@ -213,50 +180,33 @@ void SettleRule(int loaded, bool mine, std::span<const LevelRule> stored) {
 
 enum class SaveEnd { kWritten, kNotWritten, kStay };
 
-// The stored file with this setup's changes put onto it, in level order,
-// rules marked for deletion left out. A rule file that cannot be written
-// keeps the former one and the rules stay.
-SaveEnd SaveRules() {
+// The rules saved, the sysop asked about conflicts. A rule file that cannot
+// be written keeps the former one and the rules stay.
+SaveEnd SaveRulesAsked() {
   for (;;) {
-    DosFile lock;
-    LockRuleFile(lock);
-    std::vector<LevelRule> stored = ReadStoredRules();
+    const std::span<const LevelRule> asLoaded(Rules.asLoaded, static_cast<size_t>(Rules.loadedCount));
     std::vector<EditedRule> mine = EditedRules();
-    RuleMerge merge = MergeLevelRules(
-        std::span<const LevelRule>(Rules.asLoaded, static_cast<size_t>(Rules.loadedCount)), mine, stored);
-    if (!merge.conflicts.empty()) {
-      CloseFile(lock);
-      std::vector<std::string> names;
-      for (int loaded : merge.conflicts) names.push_back(RuleName(loaded));
-      ConflictAnswer answer = AskConflict("Ein anderes Setup hat die Levelregeln gespeichert, seit dieses sie geladen hat."_cp, names);
-      if (answer == ConflictAnswer::kBack) return SaveEnd::kStay;
-      for (int loaded : merge.conflicts) SettleRule(loaded, answer == ConflictAnswer::kMine, stored);
-      continue;
+    RuleSaveResult result = StoreLevelRules(asLoaded, mine);
+    switch (result.outcome) {
+      case RuleSave::kStored:
+        Rules.loaded = false;
+        Place = ListPlace{};
+        return SaveEnd::kWritten;
+      case RuleSave::kNotWritten: return SaveEnd::kNotWritten;
+      case RuleSave::kTooMany:
+        ShowNoticeBox(cp437::FromUtf8("Mit den Regeln eines anderen Setups wären es " + std::to_string(result.count) +
+                                     " Levelregeln, mehr als " + std::to_string(kMaxLevelRules) +
+                                     ". Nichts gespeichert: bitte Regeln löschen."));
+        return SaveEnd::kStay;
+      case RuleSave::kConflict: break;
     }
-    if (merge.rules.size() > static_cast<size_t>(kMaxLevelRules)) {
-      CloseFile(lock);
-      ShowNoticeBox(cp437::FromUtf8("Mit den Regeln eines anderen Setups wären es " +
-                                   std::to_string(merge.rules.size()) + " Levelregeln, mehr als " +
-                                   std::to_string(kMaxLevelRules) + ". Nichts gespeichert: bitte Regeln löschen."));
-      return SaveEnd::kStay;
-    }
-    ReplacementFile replacement;
-    bool failed = OpenReplacement(replacement, ProgramBasePath + "lvl");
-    if (!failed) {
-      WriteBytes(replacement.file, merge.rules.data(), merge.rules.size() * sizeof(LevelRule));
-      failed = CommitReplacement(replacement);
-    }
-    CloseFile(lock);
-    if (failed) return SaveEnd::kNotWritten;
-    Rules.loaded = false;
-    Place = ListPlace{};
-    return SaveEnd::kWritten;
+    std::vector<std::string> names;
+    for (int loaded : result.conflicts) names.push_back(RuleName(loaded));
+    ConflictAnswer answer =
+        AskConflict("Ein anderes Setup hat die Levelregeln gespeichert, seit dieses sie geladen hat."_cp, names);
+    if (answer == ConflictAnswer::kBack) return SaveEnd::kStay;
+    for (int loaded : result.conflicts) SettleRule(loaded, answer == ConflictAnswer::kMine, result.stored);
   }
-}
-
-void Escape(int header) {
-  Engine.buffer = EscapeStepOf(header);
-  Engine.current = header;
 }
 
 enum class Outcome { kGoOn, kOpen, kLeave };
@@ -314,33 +264,29 @@ void ForgetLevelRules() {
   Place = ListPlace{};
 }
 
-void RunLevelList(int header) {
+LevelListEnd RunLevelList() {
   MenuStepDirection = 0;
   const bool firstVisit = !Rules.loaded;
-  if (firstVisit && LoadRules()) {
-    Escape(header);
-    return;
-  }
+  if (firstVisit && LoadRules()) return LevelListEnd::kLeave;
   View view = BuildView();
   MarkLimits(firstVisit);
   if (Rules.count == 0) {
     AddRule();
     view = BuildView();
     PlaceSelection(view);
-    OpenForm(Place.editedSlot);
-    return;
+    return LevelListEnd::kEdit;
   }
   PlaceSelection(view);
   // A conflict answered with Esc, or too many rules, keeps the list open
   // with the sysop's work.
   for (;;) {
     if (KeyLoop(view) == Outcome::kOpen) {
-      OpenForm(view.slots[Selected()]);
-      return;
+      Place.editedSlot = view.slots[Selected()];
+      return LevelListEnd::kEdit;
     }
-    if (SaveRules() != SaveEnd::kStay) break;
+    if (SaveRulesAsked() != SaveEnd::kStay) break;
     view = BuildView();
     PlaceSelection(view);
   }
-  Escape(header);
+  return LevelListEnd::kLeave;
 }

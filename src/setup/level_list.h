@@ -3,12 +3,12 @@
 
 #include "levels/level_rules.h"
 
-// Item kind 61: runs the list until Enter, Ins or Esc and leaves the next
-// engine step in Engine.buffer: Esc (and a rule file that cannot be opened)
-// the escape step of the menu (EscapeStepOf(header), with Engine.current =
-// header), after saving the rules; Enter and Ins the opening of the form of
-// the selected rule (menu 24).
-void RunLevelList(int header);
+// Item kind 61: runs the list until Enter, Ins or Esc and says what comes
+// next: kLeave (Esc, after saving the rules, and a rule file that cannot be
+// opened) the menu's escape; kEdit (Enter, Ins) the form of the selected
+// rule, which EditedLevelRule() then is.
+enum class LevelListEnd { kLeave, kEdit };
+LevelListEnd RunLevelList();
 
 // The rule the form edits (field binding 49): the slot opened last, or the
 // first slot before any was opened.

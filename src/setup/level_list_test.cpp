@@ -27,7 +27,12 @@ os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
 os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
 const os::KeyPress kUp = Extended(0x48), kDown = Extended(0x50), kIns = Extended(0x52), kDel = Extended(0x53);
 
-constexpr int kMainHeader = 4, kListHeader = 168, kFormHeader = 298;
+const int kMainHeader = engine_test::HeaderOf(2), kFormHeader = engine_test::HeaderOf(24);
+// The form's field of the rule's member at `offset`, of `kind`'s size.
+int RuleField(int kind, size_t offset) {
+  const size_t size = kind == kByteField ? 1 : kind == kWordField ? 2 : 4;
+  return engine_test::EntryBound(24, kind, kBindLevelRule, static_cast<int>(offset / size));
+}
 constexpr int kFirstListRow = 10;
 
 LevelRule Rule(uint16_t level, uint16_t absCalls = 0) {
@@ -95,11 +100,11 @@ struct LevelListTest : ::testing::Test {
   // they run out).
   void OpenList(std::initializer_list<os::KeyPress> listKeys = {}) {
     ASSERT_TRUE(Type({}));
-    engine_test::Select(kMainHeader, 13);
+    engine_test::Select(kMainHeader, engine_test::EntryLabelled(2, "Level Manager"));
     fake->keys.push_back(kEnter);
     ASSERT_TRUE(Type(listKeys));
   }
-  // The form's bar on entry n (299..314), then Enter, the text, Enter.
+  // The form's bar on entry n, then Enter, the text, Enter.
   void EditField(int n, std::string_view text) {
     engine_test::Select(kFormHeader, n);
     fake->keys.push_back(kEnter);
@@ -112,9 +117,7 @@ struct LevelListTest : ::testing::Test {
   int Visit(std::initializer_list<os::KeyPress> keys) {
     for (const os::KeyPress& k : keys) fake->keys.push_back(k);
     fake->keys.push_back(kEnter);
-    RunLevelList(kListHeader);
-    MenuItem form = menu::OpenMenuStep(24);
-    EXPECT_EQ(std::memcmp(&Engine.buffer, &form, sizeof form), 0) << "the form is opened";
+    EXPECT_EQ(RunLevelList(), LevelListEnd::kEdit) << "the form is opened";
     return EditedLevelRule()->level;
   }
 };
@@ -171,9 +174,7 @@ TEST_F(LevelListTest, EscSavesTheRulesInListOrderLeavingOutThoseMarkedForDeletio
   EXPECT_TRUE(Row(13).ends_with("■")) << Row(13);
   EXPECT_EQ(ReadHostBytes(RulePath()).size(), 4 * sizeof(LevelRule)) << "nothing written before Esc";
   fake->keys.push_back(kEsc);
-  RunLevelList(kListHeader);
-  MenuItem escape = EscapeStepOf(kListHeader);
-  EXPECT_EQ(std::memcmp(&Engine.buffer, &escape, sizeof escape), 0);
+  EXPECT_EQ(RunLevelList(), LevelListEnd::kLeave);
   EXPECT_EQ(SavedLevels(), (std::vector<int>{40, 20}));
   for (const LevelRule& r : SavedRules()) EXPECT_EQ(r.ruleFlags & 2, 0);
   // Read anew on the next visit: the deleted rules are gone.
@@ -183,17 +184,26 @@ TEST_F(LevelListTest, EscSavesTheRulesInListOrderLeavingOutThoseMarkedForDeletio
   EXPECT_EQ(Trimmed(Row(12)), "");
 }
 
+TEST_F(LevelListTest, TheRulesAreReadOnceARunAndAnewByTheNextRun) {
+  WriteRules({Rule(10)});
+  EXPECT_EQ(Visit({}), 10);
+  WriteRules({Rule(20)});
+  EXPECT_EQ(Visit({}), 10) << "back from the form, the list keeps the sysop's rules";
+  StartMenuEngine(0);
+  EXPECT_EQ(Visit({}), 20) << "a new run reads the file";
+}
+
 TEST_F(LevelListTest, TwoInsertsWithoutSavingKeepAllThirtyTwoSlots) {
   std::vector<LevelRule> rules;
   for (int i = 0; i < kMaxLevelRules - 1; ++i) rules.push_back(Rule(static_cast<uint16_t>(100 + i)));
   WriteRules(rules);
   // The 32nd rule is added and opened; Ins on a full list is refused.
   fake->keys.push_back(kIns);
-  RunLevelList(kListHeader);
+  RunLevelList();
   EXPECT_EQ(EditedLevelRule()->level, 0);
   EXPECT_EQ(Visit({kIns}), 0) << "Ins did nothing; the bar is still on the new rule";
   fake->keys.push_back(kEsc);
-  RunLevelList(kListHeader);
+  RunLevelList();
   EXPECT_EQ(SavedRules().size(), 32u);
   EXPECT_EQ(SavedLevels().back(), 0) << "the new rule, level 0, last";
 }
@@ -215,10 +225,10 @@ TEST_F(LevelListTest, EnterEditsTheRuleInTheFormAndTheListFollowsItsNewLevel) {
   OpenList({kDown, kDown, kEnter});
   ASSERT_EQ(ActiveHeader(), kFormHeader);
   EXPECT_EQ(EditedLevelRule()->level, 10);
-  EditField(299, "50");      // Level
-  EditField(302, "2");       // window days: pulled up to 3
-  EditField(311, "123456");  // absolute KB
-  EditField(314, "90");      // delete days
+  EditField(RuleField(kWordField, offsetof(LevelRule, level)), "50");
+  EditField(RuleField(kByteField, offsetof(LevelRule, windowDays)), "2");  // pulled up to 3
+  EditField(RuleField(kLongField, offsetof(LevelRule, absKilobytes)), "123456");
+  EditField(RuleField(kWordField, offsetof(LevelRule, deleteDays)), "90");
   // Back in the list the bar is on the rule at its new place, the top.
   ASSERT_TRUE(Type({kEsc, kDown, kEnter}));
   ASSERT_EQ(ActiveHeader(), kFormHeader);
@@ -245,7 +255,7 @@ TEST_F(LevelListTest, AnEmptyOrMissingRuleFileOpensTheFormOfANewRuleAtOnce) {
     ASSERT_EQ(ActiveHeader(), kFormHeader);
     LevelRule zero{};
     EXPECT_EQ(std::memcmp(EditedLevelRule(), &zero, sizeof zero), 0);
-    EditField(299, "25");
+    EditField(RuleField(kWordField, offsetof(LevelRule, level)), "25");
     ASSERT_TRUE(Type({kEsc, kEsc}));
     EXPECT_EQ(SavedLevels(), (std::vector<int>{25}));
   }
@@ -255,7 +265,7 @@ TEST_F(LevelListTest, InsOpensTheFormOfANewRuleAndTheListReturnsToIt) {
   WriteRules({Rule(10)});
   OpenList({kIns});
   ASSERT_EQ(ActiveHeader(), kFormHeader);
-  EditField(299, "5");
+  EditField(RuleField(kWordField, offsetof(LevelRule, level)), "5");
   ASSERT_TRUE(Type({kEsc, kEnter}));
   EXPECT_EQ(EditedLevelRule()->level, 5) << "below level 10, and still selected";
   ASSERT_TRUE(Type({kEsc, kEsc}));
@@ -268,7 +278,7 @@ TEST_F(LevelListTest, AShortLastRecordIsNoRuleAndTheFileStaysUntilEsc) {
   EXPECT_EQ(Visit({kDown}), 10);
   EXPECT_EQ(Trimmed(Row(11)), "");
   OpenList({kEnter});
-  EditField(299, "99");
+  EditField(RuleField(kWordField, offsetof(LevelRule, level)), "99");
   EXPECT_EQ(ReadHostBytes(RulePath()), before);
   ASSERT_TRUE(Type({kEsc, kEsc}));
   EXPECT_EQ(SavedLevels(), (std::vector<int>{99}));
@@ -283,7 +293,7 @@ TEST_F(LevelListTest, AFailedWriteEndsTheRunWithTheFormerRuleFileInPlace) {
         fake->keys.push_back(kDel);
         fake->keys.push_back(kEsc);
         fake->FailWriteAfter(1);
-        RunLevelList(kListHeader);
+        RunLevelList();
         std::exit(0);
       },
       ::testing::ExitedWithCode(101), "");

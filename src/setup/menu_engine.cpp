@@ -1,12 +1,12 @@
 #include "setup/menu_engine.h"
 
 #include <cstring>
+#include <optional>
 
 #include "core/cp437.h"
 #include "core/program.h"
 #include "core/report.h"
 #include "core/setup_config.h"
-#include "core/setup_config_fields.h"
 #include "core/state.h"
 #include "setup/colour_line_editor.h"
 #include "setup/field_bindings.h"
@@ -15,10 +15,10 @@
 #include "setup/layout_lines.h"
 #include "setup/layout_store.h"
 #include "setup/level_list.h"
-#include "setup/notice_box.h"
+#include "setup/save_questions.h"
 #include "setup/user_list.h"
 #include "setup/user_sorter.h"
-#include "setup/user_store.h"
+#include "setup/user_save.h"
 #include "userbase/user_record.h"
 
 MenuEngine Engine;
@@ -28,20 +28,22 @@ namespace {
 constexpr uint8_t kEnter = 13, kCtrlEnter = 10, kEsc = 27, kSpace = 32;
 constexpr uint8_t kScanUp = 0x48, kScanDown = 0x50, kScanLeft = 0x4B, kScanRight = 0x4D, kScanPgUp = 0x49,
                   kScanPgDn = 0x51, kScanIns = 0x52, kScanDel = 0x53, kScanCtrlIns = 0x92, kScanAltX = 0x2D;
-constexpr int kEditScreenMenu = 20, kUserQuestionMenu = 23, kExitMenu = 28;
 constexpr int kStackSize = sizeof Engine.stack / sizeof Engine.stack[0];
 constexpr int kRows = 50;  // rows the bar's row search counts through
 
 int ItemCount() { return static_cast<int>(Engine.items.size()) - 1; }
 
-MenuItem& Item(int n) {
-  static MenuItem none{};
-  if (n < 1 || n > ItemCount()) {
-    none = MenuItem{kNoStep, 0, 0, 0, 0, 0, 0, 0, 0};
-    return none;
-  }
+const MenuItem& Item(int n) {
+  static const MenuItem none{kNoStep, 0, 0, 0, 0, 0, 0, 0};
+  if (n < 1 || n > ItemCount()) return none;
   return Engine.items[static_cast<size_t>(n)];
 }
+
+// The menu a landmark of the table starts.
+int MenuOf(Landmark landmark) { return Item(LandmarkItem(landmark)).param; }
+
+// The lists run their own keys and leave the next step in the buffer.
+bool RunsItsOwnKeys(int kind) { return kind == kUserList || kind == kLevelList; }
 
 int Tall() { return TallScreen ? 1 : 0; }
 
@@ -57,13 +59,21 @@ void Back(int levels) {
   Engine.header = 0;
 }
 
+// A menu that turned out to have nothing to show, left while it was drawn:
+// the menus under it are drawn anew from the bottom of the stack.
+void LeaveMenuDrawnAnew() {
+  if (Engine.depth > 1) --Engine.depth;
+  Engine.current = Engine.stack[1];
+  Engine.header = 0;
+}
+
 void IfChanged(const MenuItem& item) {
   switch (item.arg) {
     case kConfigRecord:
       if (ConfigChecksum() != Engine.configCrc) GotoMenu(item.param);
       break;
     case kUserRecord:
-      if (UserChecksum() != Engine.userCrc) GotoMenu(item.param);
+      if (UserChecksum() != Engine.user.entryCrc) GotoMenu(item.param);
       break;
     case kLayoutRecord:
       if (LayoutChecksum() != Engine.layoutCrc) OpenMenu(item.param, true);
@@ -76,7 +86,7 @@ void IfChanged(const MenuItem& item) {
 
 MenuItem EscapeStepOf(int header) {
   MenuItem step = Item(header);
-  step.kind = step.text;
+  step.kind = static_cast<uint8_t>(step.text);
   return step;
 }
 
@@ -89,7 +99,7 @@ void OpenLayoutEditor(const MenuItem& item, bool copy) {
   Engine.layoutSlot = item.arg;
   // A copy counts as changed, so that leaving its editor offers to store it.
   Engine.layoutCrc = copy ? ~LayoutChecksum() : LayoutChecksum();
-  if (item.style & 0x80) ClearScreen(static_cast<uint8_t>(item.style & 0x7F));
+  if (item.clearTo) ClearScreen(static_cast<uint8_t>(item.clearTo & 0x7F));
   OpenMenu(item.param, false);
 }
 
@@ -104,126 +114,95 @@ void EscapeFromQuestion() {
   if (step.kind == kBack) AfterBack(step);
 }
 
-enum class SaveEnd { kSaved, kNotSaved, kBack };
-
-// The exit dialog's YES: the settings this setup changed go onto the file as
-// it is now; fields another setup changed too are the sysop's to settle.
-SaveEnd SaveSettingsAsked() {
-  for (;;) {
-    ConfigConflict conflict;
-    switch (SaveChangedSettings(conflict)) {
-      case ConfigSave::kSaved: return SaveEnd::kSaved;
-      case ConfigSave::kNotOpened: return SaveEnd::kNotSaved;
-      case ConfigSave::kConflict: break;
-    }
-    std::vector<std::string> names;
-    for (int field : conflict.fields)
-      names.push_back(cp437::FromUtf8(ConfigFields()[static_cast<size_t>(field)].name));
-    ConflictAnswer answer =
-        AskConflict("Ein anderes Setup hat die Einstellungen gespeichert, seit dieses sie geladen hat."_cp, names);
-    if (answer == ConflictAnswer::kBack) return SaveEnd::kBack;
-    SettleConfigConflict(conflict, answer == ConflictAnswer::kMine);
+// YES on leaving a layout; true when stored. After a conflict the editor is
+// back, with the stored layout when the sysop took theirs.
+bool StoreLayoutFromQuestion() {
+  switch (StoreLayoutAsked(Engine.layoutSlot)) {
+    case LayoutSaveEnd::kStored: return true;
+    case LayoutSaveEnd::kNotStored: return false;
+    case LayoutSaveEnd::kTookTheirs: Engine.layoutCrc = LayoutChecksum(); break;
+    case LayoutSaveEnd::kBack: break;
   }
-}
-
-// YES on leaving a layout: a layout another setup stored meanwhile is the
-// sysop's to settle. True when stored.
-bool StoreLayoutAsked() {
-  for (;;) {
-    switch (StoreLayoutUnlessStoredElsewhere(Engine.layoutSlot)) {
-      case LayoutStore::kStored: return true;
-      case LayoutStore::kNotOpened: return false;
-      case LayoutStore::kStoredByAnother: break;
-    }
-    switch (AskConflict("Ein anderes Setup hat dieses Layout gespeichert, seit dieses es geladen hat."_cp, {"Layout"})) {
-      case ConflictAnswer::kMine: OverrideStoredLayout(); continue;
-      case ConflictAnswer::kTheirs:
-        // Back in the editor with the stored layout, unchanged.
-        TakeStoredLayout();
-        Engine.layoutCrc = LayoutChecksum();
-        break;
-      case ConflictAnswer::kBack: break;
-    }
-    EscapeFromQuestion();
-    return false;
-  }
+  EscapeFromQuestion();
+  return false;
 }
 
 // The step of an item with action Enter.
 void Perform(const MenuItem& item) {
   switch (item.kind) {
-    case kBox: DrawBox(item.text, item.x, item.y + item.size * Tall(), item.width, item.arg); break;
-    case kPicture: DrawPicture(item.text, item.x, item.y + item.size * Tall()); break;
+    case kBox: DrawBox(item.text, item.x, item.y + item.tallShift * Tall(), item.width, item.arg); break;
+    case kPicture: DrawPicture(item.text, item.x, item.y + item.tallShift * Tall()); break;
     case kOpenMenu: OpenMenu(item.param, item.arg == 1); break;
     case kBack: Back(item.param); break;
     case kGotoMenu: GotoMenu(item.param); break;
     case kSkip:
-      Engine.current += item.param;
+      Engine.current = item.jump;
       Engine.header = 0;
       break;
     case kIfChanged: IfChanged(item); break;
-    case kColourLineField: case kColourField: EditColourLine(item); break;
-    case kCheckBox: case kTriStateBox: case kChoiceButton: case kDateFormatField: case kSexField:
-      ToggleField(item, Engine.header);
-      break;
     case kSortUsers:
       SortUsersFromSetup();
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       break;
-    case kGlobalChange: RunGlobalChange(); break;
-    case kBuildUserIndex: BuildUserIndexStep(); break;
+    case kGlobalChange:
+      if (std::optional<GlobalChangeCount> count = RunGlobalChange(Engine.user)) ShowNotice(GlobalChangeNotice(*count));
+      break;
+    case kBuildUserIndex:
+      if (BuildUserIndexStep(Engine.user) == UserIndexStep::kNoList) LeaveMenuDrawnAnew();
+      break;
     case kEditLayout: OpenLayoutEditor(item, false); break;
     case kLoadBin: LoadBin(item); break;
     case kReadSystem: RereadRemoteAccessSystem(); break;
     case kAutoConfig:
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       ImportRemoteAccessPaths();
       break;
     case kDefaultStyle: ScreenLayoutDefaults(); break;
-    case kDropUserIndex: Engine.userIndexValid = false; break;
+    case kDropUserIndex: Engine.user.indexValid = false; break;
     case kQuit: Engine.quit = true; break;
     case kSaveAndQuit:
       // Not saved: back in the menu with the changes, so that nothing is lost.
-      if (SaveSettingsAsked() == SaveEnd::kSaved) Engine.quit = true;
+      if (SaveSettingsAsked() == SettingsSaveEnd::kSaved) Engine.quit = true;
       else EscapeFromQuestion();
       break;
     case kStoreUser:
-      if (!StoreEditedUser()) {
-        // The edit stays: back on the edit screen, drawn anew, without a pending step.
+      if (!StoreEditedUser(Engine.user)) {
+        // The edit stays: back on the edit screen (the question is on it),
+        // drawn anew, without a pending step.
         MenuStepDirection = 0;
-        GotoMenu(20);
+        Engine.current = Engine.stack[Engine.depth];
+        Engine.header = 0;
         break;
       }
-      Engine.current += 1;
+      Engine.current = item.jump;
       Engine.header = 0;
-      Engine.userIndexValid = false;
+      Engine.user.indexValid = false;
       break;
     case kStoreLayout:
       // A layout that could not be written keeps its question on the screen;
       // after a conflict the editor is back.
-      if (!StoreLayoutAsked()) break;
-      Engine.current += 1;
+      if (!StoreLayoutFromQuestion()) break;
+      Engine.current = item.jump;
       Engine.header = 0;
       break;
     case kQuitIfUserMode:
-      if (Engine.userEditorMode) Engine.quit = true;
+      if (Engine.user.editorOnly) Engine.quit = true;
       break;
-    default:
-      if (IsFieldKind(item.kind)) EditField(item);
-      break;
+    default: EnterField(item, Engine.header, Engine.drawing); break;
   }
 }
 
 void Execute(const MenuItem& item, uint8_t action) {
   // A layout entry clears the screen itself, once its layout is loaded.
-  if (action == kActionEnter && item.kind <= kGotoMenu && (item.style & 0x80)) ClearScreen(static_cast<uint8_t>(item.style - 128));
+  if (action == kActionEnter && item.clearTo && item.kind != kEditLayout)
+    ClearScreen(static_cast<uint8_t>(item.clearTo & 0x7F));
   switch (action) {
     case kActionEnter: Perform(item); break;
     case kActionSpace:
       if (IsToggleKind(item.kind)) ToggleField(item, Engine.header);
       break;
     case kActionLineOperation:
-      if (item.kind == kColourLineField) RunLineOperation(item, Engine.lineOperation);
+      if (item.kind == kColourLineField) RunLineOperation(item, Engine.lineOperation, Engine.clipboard);
       break;
     case kActionCopy:
       if (item.kind == kEditLayout) OpenLayoutEditor(item, true);
@@ -232,7 +211,7 @@ void Execute(const MenuItem& item, uint8_t action) {
   }
 }
 
-void DrawHelp(int header, int item) {
+void DrawHelp(int item) {
   int row = HelpRow();
   for (int c = 0; c < kScreenColumns; ++c) Screen[row * kScreenColumns + c] = os::Cell{0, 0};
   if (!Engine.notice.empty()) {
@@ -241,7 +220,7 @@ void DrawHelp(int header, int item) {
     Engine.notice.clear();
     return;
   }
-  DrawPicture(Item(header).arg + Item(item).text, 0, row);
+  DrawPicture(Item(item).help, 0, row);
 }
 
 // The next item on the same row going forward (or backward); past the end
@@ -278,11 +257,37 @@ bool OpensWithoutAKey(int kind) {
 // by the step direction unless the menu is a question, round the ends.
 int EntryToSelect(int header) {
   const MenuItem& head = Item(header);
-  int n = header + head.style;
+  int n = header + Engine.selection[static_cast<size_t>(header)];
   if (head.width == 0) n += MenuStepDirection;
   if (n <= header) return header + head.size;
   if (n > header + head.size) return header + 1;
   return n;
+}
+
+// The list screens (user list, level list): their end turned into the step
+// the engine runs next. Their entry names the menu they edit in (`param`;
+// `arg` 1: as redraw base).
+void RunListScreen(int header, const MenuItem& entry) {
+  const MenuItem edit = menu::OpenMenuStep(entry.param, entry.arg == 1);
+  Engine.buffer = EscapeStepOf(header);
+  switch (entry.kind) {
+    case kUserList:
+      switch (RunUserList(Engine.user)) {
+        case UserListEnd::kEdit: Engine.buffer = edit; return;
+        // Over the list, which its Esc comes back to.
+        case UserListEnd::kExitDialog: Engine.buffer = ExitDialogStep(); return;
+        case UserListEnd::kLeave: break;
+      }
+      break;
+    case kLevelList:
+      if (RunLevelList() == LevelListEnd::kEdit) {
+        Engine.buffer = edit;
+        return;
+      }
+      break;
+    default: MenuStepDirection = 0; break;
+  }
+  Engine.current = header;
 }
 
 enum class StepEnd { kNone, kEnter, kSpace, kCtrlEnter, kEsc, kAltX };
@@ -333,7 +338,7 @@ void SelectionStep() {
     ShowMenuValues(Engine.header);
   }
   const int h = Engine.header;
-  MenuItem& head = Item(h);
+  const MenuItem& head = Item(h);
   if (head.size == 0) {
     // A header without entries: nothing to select, only its escape.
     Engine.buffer = EscapeStepOf(h);
@@ -342,29 +347,18 @@ void SelectionStep() {
   }
   Engine.current = EntryToSelect(h);
 
-  if (Item(Engine.current).kind >= kUserList && Item(Engine.current).kind <= 69) {
-    // The lists run their own keys and leave the next step in the buffer.
-    Engine.buffer = Item(Engine.current);
-    if (Engine.buffer.kind == kUserList) {
-      RunUserList(h);
-      return;
-    }
-    if (Engine.buffer.kind == kLevelList) {
-      RunLevelList(h);
-      return;
-    }
-    MenuStepDirection = 0;
-    Engine.buffer = EscapeStepOf(h);
-    Engine.current = h;
+  if (RunsItsOwnKeys(Item(Engine.current).kind)) {
+    // The lists run their own keys and say what comes next.
+    RunListScreen(h, Item(Engine.current));
     return;
   }
 
-  const int shift = Tall() * Item(h - 1).size;
+  const int shift = Tall() * head.tallShift;
   StepEnd end = StepEnd::kNone;
   do {
     Engine.buffer = Item(Engine.current);
     Engine.buffer.y = static_cast<uint8_t>(Engine.buffer.y + shift);
-    DrawHelp(h, Engine.current);
+    DrawHelp(Engine.current);
     KeyEvent key;
     bool stepped = MenuStepDirection != 0 && head.width != 1;
     if (stepped) MenuStepDirection = 0;
@@ -386,7 +380,7 @@ void SelectionStep() {
     end = HandleSelectionKey(key, h);
   } while (end == StepEnd::kNone);
 
-  head.style = static_cast<uint8_t>(Engine.current - h);
+  Engine.selection[static_cast<size_t>(h)] = static_cast<uint8_t>(Engine.current - h);
   switch (end) {
     case StepEnd::kSpace: Engine.action = kActionSpace; break;
     case StepEnd::kCtrlEnter: Engine.action = kActionCopy; break;
@@ -449,49 +443,60 @@ bool MenuEngineWaitsForKey() {
   const MenuItem& head = Item(h);
   if (head.size == 0) return false;
   int n = EntryToSelect(h);
-  if (Item(n).kind >= kUserList && Item(n).kind <= 69) return false;
+  if (RunsItsOwnKeys(Item(n).kind)) return false;
   bool stepped = MenuStepDirection != 0 && head.width != 1;
   return !(stepped && OpensWithoutAKey(Item(n).kind));
 }
 
 int HelpRow() { return TallScreen ? 49 : 24; }
 
-int TallShiftOf(int header) { return TallScreen ? Item(header - 1).size : 0; }
+int TallShiftOf(int header) { return TallScreen ? Item(header).tallShift : 0; }
 
 void ShowNotice(std::string_view cp437Text) { Engine.notice = std::string(cp437Text); }
 
 MenuItem ExitDialogStep() {
-  bool onEditScreen = Engine.depth >= 1 && Engine.stack[Engine.depth] == AnchorOf(kEditScreenMenu);
-  if (onEditScreen && UserChecksum() != Engine.userCrc) {
-    Engine.exitAfterUserQuestion = true;
-    return menu::GotoMenuStep(kUserQuestionMenu);
+  bool onEditScreen = Engine.depth >= 1 && Engine.stack[Engine.depth] == LandmarkItem(Landmark::kUserEditScreen);
+  if (onEditScreen && UserChecksum() != Engine.user.entryCrc) {
+    Engine.user.exitAfterQuestion = true;
+    return menu::GotoMenuStep(MenuOf(Landmark::kUserSaveQuestion));
   }
-  return menu::OpenMenuStep(kExitMenu);
+  return menu::OpenMenuStep(MenuOf(Landmark::kExitDialog));
 }
 
 void StartMenuEngine(int startMode) {
-  std::span<const MenuItem> table = MenuTable();
-  Engine.items.assign(table.begin(), table.end());
+  Engine.items = MenuTable();
+  // Every menu's bar starts on its first entry.
+  Engine.selection.assign(Engine.items.size(), 1);
   std::memset(LayoutBuffer, 0, sizeof LayoutBuffer);
-  std::memset(Engine.lineClipboard, 0, sizeof Engine.lineClipboard);
+  // The screens' values as a fresh process has them (the fuzz target and the
+  // tests start many runs in one process).
+  Engine.user = UserEditorState{};
+  Engine.user.editorOnly = startMode == kStartInUserEditor;
+  Engine.clipboard = LineClipboard{};
   Engine.drawing = DrawingState{};
+  ForgetLevelRules();
   std::memset(Engine.stack, 0, sizeof Engine.stack);
-  for (int i = 1; i <= 4; ++i) Engine.stack[i] = i;
-  Engine.depth = 4;
+  Engine.depth = 0;
+  for (int item : StartItems()) Engine.stack[++Engine.depth] = item;
   Engine.redrawBase = 1;
-  Engine.current = 1;
+  Engine.current = StartItems().front();
   Engine.header = 0;
-  MenuStepDirection = startMode;
-  Engine.userEditorMode = startMode == 14;
+  MenuStepDirection = 0;
+  if (Engine.user.editorOnly) {
+    // The bar one before the user editor's entry, and a step onto it: the
+    // entry opens without a key, as PgDn would open it.
+    int entry = LandmarkItem(Landmark::kUserEditorEntry);
+    int header = entry;
+    while (header > 1 && Item(header).kind != kHeader) --header;
+    Engine.selection[static_cast<size_t>(header)] = static_cast<uint8_t>(entry - header - 1);
+    MenuStepDirection = 1;
+  }
   Engine.quit = false;
   Engine.walkingFields = false;
-  Engine.userIndexValid = false;
   Engine.notice.clear();
-  Engine.exitAfterUserQuestion = false;
-  Engine.editedUser = -1;
   Engine.layoutSlot = 0;
   Engine.configCrc = ConfigChecksum();
-  Engine.userCrc = UserChecksum();
+  Engine.user.entryCrc = UserChecksum();
   Engine.layoutCrc = LayoutChecksum();
 }
 
@@ -502,12 +507,12 @@ bool RunMenuTurn() {
   // Also on the way through the sub-menus with PgUp and PgDn: the next box
   // must not open over what is left of the last one.
   if (step.kind == kBack) AfterBack(step);
-  if (Engine.exitAfterUserQuestion) {
+  if (Engine.user.exitAfterQuestion) {
     // YES and NO of the user's question both end in a step back to the
     // list; its Esc, back to the edit screen, is the sysop staying there.
     if (step.kind == kBack) Execute(ExitDialogStep(), kActionEnter);
-    if (step.kind == kBack || (step.kind == kGotoMenu && step.param == kEditScreenMenu))
-      Engine.exitAfterUserQuestion = false;
+    if (step.kind == kBack || (step.kind == kGotoMenu && step.param == MenuOf(Landmark::kUserEditScreen)))
+      Engine.user.exitAfterQuestion = false;
   }
   Engine.walkingFields = IsFieldKind(step.kind) && MenuStepDirection != 0;
   if (IsFieldKind(step.kind) || step.kind == kDefaultStyle || step.kind == kLoadBin) {

@@ -4,27 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "setup/colour_line_editor.h"
+#include "setup/layout_lines.h"
 #include "setup/menu_items.h"
-#include "userbase/user_record.h"
+#include "setup/user_editor_state.h"
 #include "ui/screen.h"
 
 // Actions a selected item is executed with.
 enum MenuAction : uint8_t { kActionEnter = 0, kActionSpace = 1, kActionLineOperation = 2, kActionCopy = 3 };
 
-// The coloured-line editor's state, shared by all its fields for the whole run.
-struct DrawingState {
-  int characterSet = 0;  // 0 to 4
-  int foreground = 15;   // -1: keep what is there
-  int background = 0;    // -1: keep what is there
-  int cursor = 1;        // 1-based
-  bool insert = false;
-};
-
 struct MenuEngine {
-  std::vector<MenuItem> items;  // the table; headers remember their selection here
+  std::span<const MenuItem> items;  // the table, as the builder made it
+  std::vector<uint8_t> selection;   // per header: its remembered entry, counted from the header
   int current = 1;              // next item to look at
   int header = 0;               // active header, 0 = drawing phase
   MenuItem buffer{};            // the step about to run
@@ -39,19 +34,13 @@ struct MenuEngine {
   // entered without a key (a screen or question waits for one).
   bool walkingFields = false;
   bool quit = false;
-  bool userEditorMode = false;
-  bool userIndexValid = false;
   uint32_t configCrc = 0;
-  uint32_t userCrc = 0;
   uint32_t layoutCrc = 0;
   int layoutSlot = 0;
-  uint8_t lineClipboard[160] = {};
+  // The screens' own values, handed to them by the engine.
+  UserEditorState user;
+  LineClipboard clipboard;
   DrawingState drawing;
-  int32_t editedUser = -1;
-  UserRecord loadedUser{};      // the edited user as it was read (a new one: as prepared)
-  // Alt+X came while a changed user was not yet saved: once its save
-  // question is answered, the exit dialog follows.
-  bool exitAfterUserQuestion = false;
   // A line for the help row that the next selection step shows instead of
   // the item's help (cleared once shown).
   std::string notice;
@@ -60,6 +49,7 @@ struct MenuEngine {
 extern MenuEngine Engine;
 
 // Start mode 0: the main menu; 14: straight into the user editor.
+inline constexpr int kStartInUserEditor = 14;
 void RunSetup(int startMode);
 
 // The pieces of RunSetup, for the tests: the engine set up as at the start,

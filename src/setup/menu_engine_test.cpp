@@ -40,7 +40,12 @@ struct MenuEngineTest : ::testing::Test {
   // False when it asked to end.
   bool Type(std::initializer_list<os::KeyPress> keys) { return engine_test::Type(fake.fake, keys); }
   int ActiveHeader() { return engine_test::ActiveHeader(); }
-  int Selected() { return ActiveHeader() + Engine.items[static_cast<size_t>(ActiveHeader())].style; }
+  int Selected() { return engine_test::SelectedEntry(ActiveHeader()); }
+  static int MainHeader() { return engine_test::HeaderOf(2); }
+  static int Main(std::string_view label) { return engine_test::EntryLabelled(2, label); }
+  static int MainAt(int x, int y) { return engine_test::EntryAt(2, x, y); }
+  static void SelectMain(int entry) { engine_test::Select(MainHeader(), entry); }
+  static int StartDepth() { return static_cast<int>(StartItems().size()); }
   std::string HelpLine() { return RowText(HelpRow()); }
 };
 
@@ -49,37 +54,40 @@ struct MenuEngineTest : ::testing::Test {
 TEST_F(MenuEngineTest, MainMenuBarMovesWithEveryKey) {
   Start();
   ASSERT_TRUE(Type({kSpace}));
-  EXPECT_EQ(ActiveHeader(), 4);
-  EXPECT_EQ(Selected(), 5);
+  EXPECT_EQ(ActiveHeader(), MainHeader());
+  EXPECT_EQ(Selected(), Main("User Editor"));
   EXPECT_NE(RowText(6).find("User Editor"), std::string::npos);
+  const int userEditor = Main("User Editor"), styleSetup = MainAt(61, 10), lastcallers = Main("Lastcallers"),
+            directories = Main("Directories"), userGlobal = Main("User Global"), autoConfig = Main("Auto\u00a0Config"),
+            userSorter = Main("User Sorter"), layoutSetup = MainAt(5, 10);
   struct Case {
     os::KeyPress key;
     int from, to;
     const char* help;
   } cases[] = {
-      {kUp, 5, 18, "Set"},  // first to last
-      {kDown, 18, 5, "User editor with online sorting and searching functions"},
-      {kRight, 5, 9, "your lastcallers"},      // same row, next column
-      {kRight, 16, 6, "Change settings"},      // past the last item: the next row down
-      {kLeft, 9, 5, "User editor"},
-      {kLeft, 5, 18, "Set"},                   // before the first: rows above, from the end
-      {kRight, 17, 7, "Sort and pack"},        // nothing after it on row 7: the first of row 8
-      {kDown, 7, 8, "Change layout"},
+      {kUp, userEditor, styleSetup, "Set"},  // first to last
+      {kDown, styleSetup, userEditor, "User editor with online sorting and searching functions"},
+      {kRight, userEditor, lastcallers, "your lastcallers"},  // same row, next column
+      {kRight, directories, userGlobal, "Change settings"},   // past the last item: the next row down
+      {kLeft, lastcallers, userEditor, "User editor"},
+      {kLeft, userEditor, styleSetup, "Set"},                 // before the first: rows above, from the end
+      {kRight, autoConfig, userSorter, "Sort and pack"},      // nothing after it on row 7: the first of row 8
+      {kDown, userSorter, layoutSetup, "Change layout"},
   };
   for (const Case& c : cases) {
-    Engine.items[4].style = static_cast<uint8_t>(c.from - 4);
-    ASSERT_TRUE(Type({c.key, kSpace})) << c.from;
-    EXPECT_EQ(Selected(), c.to) << "from " << c.from;
-    EXPECT_NE(HelpLine().find(c.help), std::string::npos) << "from " << c.from << ": " << HelpLine();
+    SelectMain(c.from);
+    ASSERT_TRUE(Type({c.key, kSpace})) << EntryLabel(c.from);
+    EXPECT_EQ(Selected(), c.to) << "from " << EntryLabel(c.from);
+    EXPECT_NE(HelpLine().find(c.help), std::string::npos) << "from " << EntryLabel(c.from) << ": " << HelpLine();
   }
 }
 
 TEST_F(MenuEngineTest, SubMenuOpensAndEscReturns) {
   Start();
-  Engine.items[4].style = 15 - 4;  // "Event"
+  SelectMain(Main("Event"));
   ASSERT_TRUE(Type({kEnter}));
-  EXPECT_EQ(Engine.depth, 5);
-  EXPECT_EQ(Engine.stack[5], AnchorOf(15));
+  EXPECT_EQ(Engine.depth, StartDepth() + 1);
+  EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(15));
   EXPECT_NE(RowText(3).find("Event"), std::string::npos) << RowText(3);
   // Space and Enter toggle the check box; its mark follows.
   ASSERT_TRUE(Type({kSpace}));
@@ -90,25 +98,25 @@ TEST_F(MenuEngineTest, SubMenuOpensAndEscReturns) {
   EXPECT_FALSE(Option(kOptEventStatistics));
   EXPECT_EQ(RowText(5, 12, 1), "·");
   ASSERT_TRUE(Type({kEsc}));
-  EXPECT_EQ(Engine.depth, 4);
-  EXPECT_EQ(ActiveHeader(), 4);
-  EXPECT_EQ(Selected(), 15);  // the main menu remembers its selection
+  EXPECT_EQ(Engine.depth, StartDepth());
+  EXPECT_EQ(ActiveHeader(), MainHeader());
+  EXPECT_EQ(Selected(), Main("Event"));  // the main menu remembers its selection
 }
 
 TEST_F(MenuEngineTest, PgDnWalksThroughTheSubMenus) {
   Start();
-  Engine.items[4].style = 15 - 4;
+  SelectMain(Main("Event"));
   ASSERT_TRUE(Type({kEnter, kPgDn}));
   EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(16)) << "Event -> Directories";
   EXPECT_EQ(RowText(3).find("Event"), std::string::npos) << "nothing left of the last box: " << RowText(3);
-  EXPECT_EQ(Engine.depth, 5);
+  EXPECT_EQ(Engine.depth, StartDepth() + 1);
   ASSERT_TRUE(Type({kPgUp}));
   EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(15));
   // Directories -> Auto Config would act at once: the bar stops there instead.
   SetupConfig before = Config;
   ASSERT_TRUE(Type({kPgDn, kPgDn, kSpace}));
-  EXPECT_EQ(Engine.depth, 4);
-  EXPECT_EQ(Selected(), 17);
+  EXPECT_EQ(Engine.depth, StartDepth());
+  EXPECT_EQ(Selected(), Main("Auto\u00a0Config"));
   EXPECT_EQ(MenuStepDirection, 0);
   EXPECT_EQ(std::memcmp(&before, &Config, sizeof Config), 0);
 }
@@ -117,7 +125,7 @@ TEST_F(MenuEngineTest, UnchangedOrChangedBackEndsWithoutAQuestion) {
   Start();
   EXPECT_FALSE(Type({kEsc}));
   Start();
-  Engine.items[4].style = 15 - 4;
+  SelectMain(Main("Event"));
   EXPECT_FALSE(Type({kEnter, kSpace, kSpace, kEsc, kEsc}));
   EXPECT_FALSE(fake->FileExists("TAVIK/TAVIK!RA.cf1"));
   Start();
@@ -131,10 +139,10 @@ TEST_F(MenuEngineTest, ExitDialogSavesOnYesAndNotOnNo) {
     fake->PutFile("TAVIK/TAVIK!RA.cf1", blank);
     SetBit(Config.OptionBits, kOptEventGraph, 0);
     Start();
-    Engine.items[4].style = 15 - 4;
+    SelectMain(Main("Event"));
     ASSERT_TRUE(Type({kEnter, kDown, kSpace, kEsc, kEsc}));
     EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(28));
-    EXPECT_EQ(ActiveHeader(), AnchorOf(29) + 1);
+    EXPECT_EQ(ActiveHeader(), engine_test::HeaderOf(29));
     EXPECT_NE(RowText(6).find("Save"), std::string::npos) << RowText(6);
     EXPECT_NE(RowText(8).find("YES"), std::string::npos);
     EXPECT_FALSE(Type(yes ? std::initializer_list<os::KeyPress>{kEnter} : std::initializer_list<os::KeyPress>{kRight, kEnter}));
@@ -152,15 +160,15 @@ TEST_F(MenuEngineTest, ExitDialogSavesOnYesAndNotOnNo) {
 
 TEST_F(MenuEngineTest, AltXOpensTheExitFlowAndEscGoesBack) {
   Start();
-  Engine.items[4].style = 16 - 4;  // Directories, unchanged: Alt+X ends at once
+  SelectMain(Main("Directories"));  // unchanged: Alt+X ends at once
   EXPECT_FALSE(Type({kEnter, kAltX}));
   Start();
-  Engine.items[4].style = 15 - 4;
+  SelectMain(Main("Event"));
   ASSERT_TRUE(Type({kEnter, kSpace, kAltX}));
-  EXPECT_EQ(ActiveHeader(), AnchorOf(29) + 1);
+  EXPECT_EQ(ActiveHeader(), engine_test::HeaderOf(29));
   ASSERT_TRUE(Type({kEsc}));
   EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(15));
-  EXPECT_EQ(ActiveHeader(), AnchorOf(15) + 1);
+  EXPECT_EQ(ActiveHeader(), engine_test::HeaderOf(15));
   EXPECT_NE(RowText(3).find("Event"), std::string::npos) << "repainted";
   EXPECT_EQ(RowText(7, 20, 10).find("Save"), std::string::npos) << "the dialog is gone";
 }
@@ -169,13 +177,13 @@ TEST_F(MenuEngineTest, AltXOpensTheExitFlowAndEscGoesBack) {
 // menu is painted again when it is left.
 TEST_F(MenuEngineTest, ScreenOnAClearedScreenRepaintsTheMenusUnderItWhenLeft) {
   Start();
-  Engine.items[4].style = 8 - 4;
+  SelectMain(MainAt(5, 10));
   ASSERT_TRUE(Type({kEnter}));
-  EXPECT_EQ(ActiveHeader(), AnchorOf(6) + 3);
+  EXPECT_EQ(ActiveHeader(), engine_test::HeaderOf(6));
   EXPECT_EQ(RowText(6).find("User Editor"), std::string::npos) << "the main menu is cleared away";
   EXPECT_NE(RowText(0).find("Color"), std::string::npos) << RowText(0);
   ASSERT_TRUE(Type({kEsc}));
-  EXPECT_EQ(ActiveHeader(), 4);
+  EXPECT_EQ(ActiveHeader(), MainHeader());
   EXPECT_NE(RowText(6).find("User Editor"), std::string::npos);
 }
 
@@ -186,8 +194,8 @@ TEST_F(MenuEngineTest, UserEditorModeEndsAsLeavingTheListWould) {
   EXPECT_FALSE(Type({}));
   Start(0);
   ASSERT_TRUE(Type({kEnter}));
-  EXPECT_EQ(ActiveHeader(), 4);
-  EXPECT_EQ(Engine.depth, 4);
+  EXPECT_EQ(ActiveHeader(), MainHeader());
+  EXPECT_EQ(Engine.depth, StartDepth());
 }
 
 TEST_F(MenuEngineTest, TallScreenMovesMenusAndTheHelpLine) {
@@ -196,7 +204,7 @@ TEST_F(MenuEngineTest, TallScreenMovesMenusAndTheHelpLine) {
   ASSERT_TRUE(Type({kSpace}));
   EXPECT_NE(RowText(49).find("User editor"), std::string::npos);
   EXPECT_NE(RowText(6 + 7).find("User Editor"), std::string::npos);
-  Engine.items[4].style = 14 - 4;  // Messages, 16 rows lower
+  SelectMain(Main("Messages"));  // 16 rows lower
   ASSERT_TRUE(Type({kEnter}));
   EXPECT_NE(RowText(3 + 16).find("Name"), std::string::npos) << RowText(19);
   TallScreen = false;

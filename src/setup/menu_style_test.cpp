@@ -19,9 +19,12 @@ namespace {
 using engine_test::kEnter;
 using engine_test::kSpace;
 
-constexpr int kMainMenuHeader = 4, kMainMenuEntry = 18;
-constexpr int kStyleHeader = 205, kBarField = 212, kFirstMarker = 213,
-              kFirstPattern = 215, kDateFormat = 219, kDefault = 220;
+using engine_test::EntryBound, engine_test::EntryOfKind;
+const int kMainMenuHeader = engine_test::HeaderOf(2), kMainMenuEntry = engine_test::EntryAt(2, 61, 10);
+const int kStyleHeader = engine_test::HeaderOf(18), kBarField = EntryOfKind(18, kColourField),
+          kDateFormat = EntryOfKind(18, kCheckBox), kDefault = EntryOfKind(18, kDefaultStyle);
+int Marker(int n) { return EntryBound(18, kColourLineField, kBindTitleMarkers, 2 * n); }
+int Pattern(int n) { return EntryBound(18, kColourField, kBindColourPatterns, n); }
 
 os::Cell CellAt(int row, int column) { return Screen[row * kScreenColumns + column]; }
 
@@ -88,9 +91,9 @@ TEST_F(MenuStyleTest, LabelsStandUnderTheirBars) {
     int entry;
     const char* label;
   } cases[] = {
-      {kBarField, "Bar:"},           {kFirstMarker, "Left border  :"}, {kFirstMarker + 1, "Right border :"},
-      {kFirstPattern, "Title :"},    {kFirstPattern + 1, "Topic :"},   {kFirstPattern + 2, "Text  :"},
-      {kFirstPattern + 3, "Help  :"}, {kDefault, "Default"},
+      {kBarField, "Bar:"},     {Marker(0), "Left border  :"}, {Marker(1), "Right border :"},
+      {Pattern(0), "Title :"}, {Pattern(1), "Topic :"},       {Pattern(2), "Text  :"},
+      {Pattern(3), "Help  :"}, {kDefault, "Default"},
   };
   for (const Case& c : cases) {
     const MenuItem& item = Engine.items[static_cast<size_t>(c.entry)];

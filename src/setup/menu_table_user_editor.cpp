@@ -1,125 +1,156 @@
 // Menus 20 to 23: the user edit screen, the password dialog and the save question.
+#include <string_view>
+
+#include "core/cp437.h"
 #include "setup/menu_table_parts.h"
 
 namespace {
 
 using namespace menu;
+using screen_texts::TitleBlanks;
 
 constexpr uint8_t kUserEditColour = 0x1F;
 // The middle column's bars: two columns right of where the phone numbers'
 // fifteen characters (from column 11) end, so that no value covers a label.
 constexpr int kMiddle = 26;
 
-// Help lines of the edit screen, from its help base.
-enum UserHelp {
-  kHelpName, kHelpHandle, kHelpLocation, kHelpPassword, kHelpLevel, kHelpHome, kHelpData, kHelpFlags,
-  kHelpCredit, kHelpPending, kHelpGroup, kHelpSex, kHelpProtocol, kHelpLanguage, kHelpDateFormat,
-  kHelpForward, kHelpOrganisation, kHelpAddress, kHelpComment, kHelpDot, kHelpPasswordChange,
-  kHelpBirthCheck,
-};
+constexpr auto kHelpFlags = "User's flag settings"_cp;
+constexpr auto kHelpAddress = "User's address"_cp;
+constexpr auto kHelpDot = "."_cp;
 
-MenuItem Text(Bar bar, Binding binding, int element, int length, int help) {
-  return TextLike(kTextField, bar, binding, element, length, help, kUserEditColour);
+void Text(MenuBuilder& t, Bar bar, Binding binding, int element, int length, std::string_view label,
+          std::string_view help) {
+  t.Row(TextLike(kTextField, bar, binding, element, length, 0, kUserEditColour), label, help);
 }
-MenuItem Number(ItemKind kind, Bar bar, Binding binding, int element, int digits, int help) {
-  return NumberField(kind, bar, binding, element, {.digits = digits, .editColour = kUserEditColour}, help);
+void Number(MenuBuilder& t, ItemKind kind, Bar bar, Binding binding, int element, int digits,
+            std::string_view label, std::string_view help = kHelpDot) {
+  t.Row(NumberField(kind, bar, binding, element, {.digits = digits, .editColour = kUserEditColour}), label, help);
+}
+void Dated(MenuBuilder& t, ItemKind kind, Bar bar, Binding binding, int element, int length,
+           std::string_view label) {
+  t.Row(TextLike(kind, bar, binding, element, length, 0, kUserEditColour), label, kHelpDot);
 }
 
 // The left column: who the user is and what the board allows him.
-void AddPersonalFields(std::vector<MenuItem>& t) {
-  t.push_back(Text({0, 0, 10}, kBindUserName, 0, 35, kHelpName));
-  t.push_back(Text({0, 1, 10}, kBindUserHandle, 0, 35, kHelpHandle));
-  t.push_back(Text({0, 2, 10}, kBindUserLocation, 0, 25, kHelpLocation));
-  t.push_back(Entry(kGotoMenu, {0, 3, 10}, kHelpPassword, 21));
-  t.push_back(Number(kWordField, {0, 4, 10}, kBindUserMessagesAndLevel, 1, 5, kHelpLevel));
-  t.push_back(Text({0, 5, 10}, kBindUserPhones, 1, 15, kHelpHome));
-  t.push_back(Text({0, 6, 10}, kBindUserPhones, 0, 15, kHelpData));
+void AddPersonalFields(MenuBuilder& t) {
+  Text(t, {0, 0, 10}, kBindUserName, 0, 35, "Name :"_cp, "User's full name"_cp);
+  Text(t, {0, 1, 10}, kBindUserHandle, 0, 35, "Handle :"_cp, "User's Handle/Alias"_cp);
+  Text(t, {0, 2, 10}, kBindUserLocation, 0, 25, "Location :"_cp, "User's Location/Group"_cp);
+  t.Row(Entry(kGotoMenu, {0, 3, 10}, 0, 21), "Password :"_cp, "Enter a new password"_cp);
+  t.Label(11, 3, "Not visible"_cp);
+  Number(t, kWordField, {0, 4, 10}, kBindUserMessagesAndLevel, 1, 5, "Level :"_cp, "Security level (0 to lock out)"_cp);
+  Text(t, {0, 5, 10}, kBindUserPhones, 1, 15, "Home# :"_cp, "Home/Voice phone"_cp);
+  Text(t, {0, 6, 10}, kBindUserPhones, 0, 15, "Data# :"_cp, "Data/Business phone"_cp);
+  const char* const flagSets[] = {"A flags :", "B flags :", "C flags :", "D flags :"};
   for (int set = 0; set < 4; ++set)
-    t.push_back(TextLike(kFlagsField, {0, 7 + set, 10}, kBindUserFlags, set, 8, kHelpFlags, kUserEditColour));
-  t.push_back(Number(kLongField, {0, 11, 10}, kBindUserCredit, 0, 8, kHelpCredit));
-  t.push_back(Number(kLongField, {0, 12, 10}, kBindUserCredit, 1, 8, kHelpPending));
-  t.push_back(Number(kWordField, {0, 13, 10}, kBindUserGroup, 0, 5, kHelpGroup));
-  t.push_back(CycleField(kSexField, {0, 14, 10}, kBindUserBirthCheck, 1, 0, 2, kHelpSex));
-  t.push_back(TextLike(kCharField, {0, 15, 10}, kBindUserProtocol, 0, 1, kHelpProtocol, kUserEditColour));
-  t.push_back(Number(kByteField, {0, 16, 10}, kBindUserLanguage, 0, 3, kHelpLanguage));
-  t.push_back(CycleField(kDateFormatField, {0, 17, 10}, kBindUserLanguage, 1, 1, 4, kHelpDateFormat));
-  t.push_back(Text({0, 18, 5}, kBindUserForward, 0, 35, kHelpForward));
-  t.push_back(Text({0, 19, 5}, kBindUserOrganisation, 0, 50, kHelpOrganisation));
+    t.Row(TextLike(kFlagsField, {0, 7 + set, 10}, kBindUserFlags, set, 8, 0, kUserEditColour), flagSets[set],
+          kHelpFlags);
+  Number(t, kLongField, {0, 11, 10}, kBindUserCredit, 0, 8, "Credit :"_cp, "Credit"_cp);
+  Number(t, kLongField, {0, 12, 10}, kBindUserCredit, 1, 8, "Pending :"_cp, "Value of unsent NetMail"_cp);
+  Number(t, kWordField, {0, 13, 10}, kBindUserGroup, 0, 5, "Group :"_cp, "User's group number"_cp);
+  t.Row(CycleField(kSexField, {0, 14, 10}, kBindUserBirthCheck, 1, 0, 2), "Sex :"_cp, "User's sex"_cp);
+  t.Row(TextLike(kCharField, {0, 15, 10}, kBindUserProtocol, 0, 1, 0, kUserEditColour), "Protocol :"_cp,
+        "Activation key for user's default protocol"_cp);
+  Number(t, kByteField, {0, 16, 10}, kBindUserLanguage, 0, 3, "Language :"_cp, "User's requested language number"_cp);
+  t.Row(CycleField(kDateFormatField, {0, 17, 10}, kBindUserLanguage, 1, 1, 4), "Date :"_cp, "Date format"_cp);
+  Text(t, {0, 18, 5}, kBindUserForward, 0, 35, "Fwd :"_cp, "Message forwarding recipient"_cp);
+  Text(t, {0, 19, 5}, kBindUserOrganisation, 0, 50, "Org :"_cp, "User's organisation"_cp);
+  const char* const addressLines[] = {"Ad1 :", "Ad2 :", "Ad3 :"};
   for (int line = 1; line <= 3; ++line)
-    t.push_back(Text({0, 19 + line, 5}, kBindUserOrganisation, line, 50, kHelpAddress));
-  t.push_back(Text({0, 23, 5}, kBindUserComment, 0, 74, kHelpComment));
+    Text(t, {0, 19 + line, 5}, kBindUserOrganisation, line, 50, addressLines[line - 1], kHelpAddress);
+  Text(t, {0, 23, 5}, kBindUserComment, 0, 74, "Cmt :"_cp, "Comment"_cp);
 }
 
 // The middle and right columns: dates and counters the board keeps.
-void AddCounterFields(std::vector<MenuItem>& t) {
-  t.push_back(TextLike(kTimeField, {kMiddle, 3, 17}, kBindUserLastTime, 0, 5, kHelpDot, kUserEditColour));
-  t.push_back(TextLike(kDateField, {kMiddle, 4, 17}, kBindUserLastDate, 0, 8, kHelpDot, kUserEditColour));
+void AddCounterFields(MenuBuilder& t) {
+  Dated(t, kTimeField, {kMiddle, 3, 17}, kBindUserLastTime, 0, 5, "Last time :"_cp);
+  Dated(t, kDateField, {kMiddle, 4, 17}, kBindUserLastDate, 0, 8, "Last date :"_cp);
   // The dates binding holds firstDate, birthDate, subDate in that order.
-  t.push_back(TextLike(kDateField, {kMiddle, 5, 17}, kBindUserDates, 0, 8, kHelpDot, kUserEditColour));
-  t.push_back(TextLike(kDateField, {kMiddle, 6, 17}, kBindUserDates, 2, 8, kHelpDot, kUserEditColour));
-  t.push_back(TextLike(kDateField, {kMiddle, 7, 17}, kBindUserDates, 1, 8, kHelpDot, kUserEditColour));
-  t.push_back(Number(kWordField, {kMiddle, 8, 17}, kBindUserElapsed, 0, 5, kHelpDot));
-  t.push_back(Number(kLongField, {kMiddle, 9, 17}, kBindUserCounters, 1, 5, kHelpDot));
-  t.push_back(Number(kWordField, {kMiddle, 10, 17}, kBindUserElapsed, 1, 5, kHelpDot));
-  t.push_back(Number(kByteField, {kMiddle, 11, 17}, kBindUserPasswordChange, 0, 3, kHelpPasswordChange));
-  t.push_back(Number(kByteField, {kMiddle, 12, 17}, kBindUserBirthCheck, 0, 3, kHelpBirthCheck));
+  Dated(t, kDateField, {kMiddle, 5, 17}, kBindUserDates, 0, 8, "1st date :"_cp);
+  Dated(t, kDateField, {kMiddle, 6, 17}, kBindUserDates, 2, 8, "Sub date :"_cp);
+  Dated(t, kDateField, {kMiddle, 7, 17}, kBindUserDates, 1, 8, "Birthdate :"_cp);
+  Number(t, kWordField, {kMiddle, 8, 17}, kBindUserElapsed, 0, 5, "Time used today :"_cp);
+  Number(t, kLongField, {kMiddle, 9, 17}, kBindUserCounters, 1, 5, "Number of calls :"_cp);
+  Number(t, kWordField, {kMiddle, 10, 17}, kBindUserElapsed, 1, 5, "Screen length :"_cp);
+  Number(t, kByteField, {kMiddle, 11, 17}, kBindUserPasswordChange, 0, 3, "Last pwd change :"_cp,
+         "Number of calls since the user last changed the password"_cp);
+  Number(t, kByteField, {kMiddle, 12, 17}, kBindUserBirthCheck, 0, 3, "Last DOB check :"_cp,
+         "Number of calls since the last security day of birth check"_cp);
   // uploads, downloads, uploadsK, downloadsK, todayK
+  const char* const counters[] = {"Uploads :", "Downloads :", "UploadsK :", "DownloadsK :", "TodayK :"};
   for (int i = 0; i < 5; ++i)
-    t.push_back(Number(kLongField, {kMiddle, 13 + i, 17}, kBindUserCounters, 2 + i, 8, kHelpDot));
+    Number(t, kLongField, {kMiddle, 13 + i, 17}, kBindUserCounters, 2 + i, 8, counters[i]);
 
-  t.push_back(Number(kWordField, {54, 0, 17}, kBindUserMessagesAndLevel, 0, 5, kHelpDot));
-  t.push_back(Number(kLongField, {54, 1, 17}, kBindUserCounters, 0, 8, kHelpDot));
+  Number(t, kWordField, {54, 0, 17}, kBindUserMessagesAndLevel, 0, 5, "Messages posted :"_cp);
+  Number(t, kLongField, {54, 1, 17}, kBindUserCounters, 0, 8, "Last msg read :"_cp);
   // Low bytes of the 16-bit area and group numbers.
-  t.push_back(Number(kByteField, {54, 2, 17}, kBindUserAreas, 2, 3, kHelpDot));
-  t.push_back(Number(kByteField, {54, 3, 17}, kBindUserAreas, 0, 3, kHelpDot));
-  t.push_back(Number(kByteField, {54, 4, 17}, kBindUserFileGroup, 0, 3, kHelpDot));
-  t.push_back(Number(kByteField, {54, 5, 17}, kBindUserMessageGroup, 0, 3, kHelpDot));
+  Number(t, kByteField, {54, 2, 17}, kBindUserAreas, 2, 3, "Last file area :"_cp);
+  Number(t, kByteField, {54, 3, 17}, kBindUserAreas, 0, 3, "Last msg area :"_cp);
+  Number(t, kByteField, {54, 4, 17}, kBindUserFileGroup, 0, 3, "Last file group :"_cp);
+  Number(t, kByteField, {54, 5, 17}, kBindUserMessageGroup, 0, 3, "Last msg group :"_cp);
 }
 
 // Bits of the attributes binding from row 7 down: 0 to 7 `attribute`,
-// 8 to 15 `attribute2`.
+// 8 to 15 `attribute2`; the check marks go into column 60.
 constexpr int kAttributeRowBits[] = {0, 1, 2, 3, 9, 4, 6, 10, 7, 8, 11, 5, 12, 13, 14, 15};
+constexpr const char* kAttributeRowNames[] = {
+    "Deleted",     "Clear screen", "Page pausing",  "ANSI graphics",   "AVATAR graphics", "NO kill",
+    "Full screen editor", "Full screen viewer", "Quiet mode", "Hot keys", "Hidden", "Xfer priority",
+    "Page priority", "No new echomail", "Guest", "Post bill"};
 
-void AddAttributeBoxes(std::vector<MenuItem>& t) {
+void AddAttributeBoxes(MenuBuilder& t) {
   for (int row = 0; row < 16; ++row)
-    t.push_back(CheckBox({60, 7 + row, 20}, kBindUserAttributes, kAttributeRowBits[row], kHelpDot));
+    t.Row(CheckBox({60, 7 + row, 20}, kBindUserAttributes, kAttributeRowBits[row]), kAttributeRowNames[row],
+          kHelpDot);
 }
 
-void AddEditScreen(std::vector<MenuItem>& t) {
-  t.push_back(Box(20, 20, 0, 0, 81, 25, 0, ClearTo(0)));  // 221
-  t.push_back(Header(kSkip, 62, 147, 61));                 // 222: Esc asks before the user is left
-  AddPersonalFields(t);                                    // 223..246
-  AddCounterFields(t);                                     // 247..267
-  AddAttributeBoxes(t);                                    // 268..283
-  t.push_back(IfChangedStep(kUserRecord, 23));             // 284
-  t.push_back(BackStep(1, true));                          // 285
+// The edit screen's box lies over the whole screen: its title sits on the
+// edge row above the screen, and the labels are at their screen places.
+void AddEditScreen(MenuBuilder& t) {
+  t.push_back(Box(20, 0, 0, 0, 81, 25, 0, ClearTo(0)));
+  t.BoxText("User Editor", TitleBlanks::kHard);
+  t.Mark(Landmark::kUserEditScreen);
+  t.push_back(Header(kSkip, 0));  // Esc asks before the user is left
+  t.JumpTo("the user's change check");
+  AddPersonalFields(t);
+  AddCounterFields(t);
+  AddAttributeBoxes(t);
+  t.Then(IfChangedStep(kUserRecord, 23));
+  t.Name("the user's change check");
+  t.Then(BackStep(1, true));
 }
 
-void AddPasswordDialog(std::vector<MenuItem>& t) {
+void AddPasswordDialog(MenuBuilder& t) {
   // Menu 21: the question.
-  t.push_back(Box(21, 21, 10, 3, 30, 5));                // 286
-  t.push_back(Header(kGotoMenu, 20, 172, 2));            // 287
-  t.push_back(Entry(kGotoMenu, {12, 4, 7}, 0, 22));      // 288 YES
-  t.push_back(Entry(kGotoMenu, {26, 4, 6}, 1, 20));      // 289 NO
+  t.push_back(Box(21, 0, 10, 3, 30, 5));
+  t.BoxText("Enter a new password ?", TitleBlanks::kEdge);
+  t.push_back(Header(kGotoMenu, 20));
+  t.Row(Entry(kGotoMenu, {12, 4, 7}, 0, 22), "YES"_cp, "Neues Userpaßwort"_cp);
+  t.Row(Entry(kGotoMenu, {26, 4, 6}, 0, 20), "NO"_cp, "Vergiß es!"_cp);
   // Menu 22: the new password, typed at column 11; its box as wide as the
   // question's, which it covers.
-  t.push_back(Box(22, 22, 10, 3, 30, 5));                // 290
-  t.push_back(TextLike(kPasswordField, {10, 4, 0}, kBindUserPassword, 0, 15, 0, kUserEditColour));  // 291
-  t.push_back(GotoMenuStep(20));                         // 292
+  t.push_back(Box(22, 0, 10, 3, 30, 5));
+  t.BoxText("New password:", TitleBlanks::kHard);
+  t.push_back(TextLike(kPasswordField, {10, 4, 0}, kBindUserPassword, 0, 15, 0, kUserEditColour));
+  t.push_back(GotoMenuStep(20));
 }
 
-void AddSaveQuestion(std::vector<MenuItem>& t) {
-  // Menu 23: the exit dialog's box; a pending PgUp/PgDn waits for the answer.
-  t.push_back(Box(23, 29, 10, 3, 25, 5));                // 293
-  t.push_back(Header(kGotoMenu, 20, 197, 2, true));      // 294
-  t.push_back(Entry(kStoreUser, {12, 4, 3}, 0));         // 295 YES: stores, then runs 296
-  t.push_back(Entry(kBack, {26, 4, 2}, 1, 1, 1));        // 296 NO: back to the list
+void AddSaveQuestion(MenuBuilder& t) {
+  // Menu 23: the exit dialog's box (its "YES" and "NO" fall on columns 12
+  // and 26 of row 4, where the bars are); a pending PgUp/PgDn waits for the answer.
+  t.push_back(Box(23, 29, 10, 3, 25, 5));
+  t.Mark(Landmark::kUserSaveQuestion);
+  t.push_back(Header(kGotoMenu, 20, true));
+  t.Row(Entry(kStoreUser, {12, 4, 3}, 0), "", kSaveHelp);  // YES: stores, then runs NO
+  t.JumpTo("NO of the user's save question");
+  t.Row(Entry(kBack, {26, 4, 2}, 0, 1, 1), "", kLeaveHelp);  // NO: back to the list
+  t.Name("NO of the user's save question");
 }
 
 }  // namespace
 
-void AddUserEditorMenus(std::vector<MenuItem>& t) {
-  AddEditScreen(t);      // 65 items
-  AddPasswordDialog(t);  // 7 items
-  AddSaveQuestion(t);    // 4 items
+void AddUserEditorMenus(MenuBuilder& t) {
+  AddEditScreen(t);
+  AddPasswordDialog(t);
+  AddSaveQuestion(t);
 }

@@ -85,7 +85,7 @@ BoxPlace DrawLinesBox(std::string_view title, std::vector<std::string> lines) {
   screen_texts::BoxContent box{place.left + 1, place.top + 1, title, screen_texts::TitleBlanks::kHard, {}};
   for (size_t i = 0; i < lines.size(); ++i)
     if (!lines[i].empty())
-      box.labels.emplace_back(place.textRow(static_cast<int>(i)), place.textColumn(), AsBoxLabel(lines[i]));
+      box.labels.emplace_back(place.textColumn(), place.textRow(static_cast<int>(i)), AsBoxLabel(lines[i]));
   DrawBoxText(screen_texts::EncodeBox(box), place.left + 1, place.top + 1, place.width, height);
   return place;
 }
@@ -96,7 +96,6 @@ struct SavedScreen {
   SavedScreen() { std::memcpy(cells, Screen, sizeof cells); }
   ~SavedScreen() {
     std::memcpy(Screen, cells, sizeof cells);
-    PresentScreen();
   }
 };
 

@@ -21,8 +21,13 @@ namespace {
 using engine_test::kEnter;
 using engine_test::kSpace;
 
-constexpr int kUserStatsHeader = 100, kRecentDays = 117, kFirstUserFilter = 129;
-constexpr int kSetupHeader = 157, kFirstChoice = 162, kPromptLine = 165;
+using engine_test::EntryOfKind, engine_test::HeaderOf;
+const int kUserStatsHeader = HeaderOf(9), kRecentDays = EntryOfKind(9, kByteField);
+const int kSetupHeader = HeaderOf(11), kPromptLine = EntryOfKind(11, kColourLineField);
+int UserFilter(int group) { return EntryOfKind(9, kFlagFilterField, group); }
+int VideoChoice(int choice) { return EntryOfKind(11, kChoiceButton, choice); }
+const int kUserStatisticsEntry = engine_test::EntryLabelled(2, "User Statistics"),
+          kStatisticsSetupEntry = engine_test::EntryAt(2, 20, 10);
 
 os::KeyPress Key(char c) { return {static_cast<uint8_t>(c), 1}; }
 
@@ -37,7 +42,7 @@ const MenuItem& ItemAt(int n) { return Engine.items[static_cast<size_t>(n)]; }
 // Where a field's value stands: marks in the bar's first cell, the rest one
 // column right of the bar.
 int ShownAtColumn(const MenuItem& item) {
-  if (IsToggleKind(item.kind) || (item.kind == kColourLineField && !(item.style & 0x80))) return item.x;
+  if (IsToggleKind(item.kind) || (item.kind == kColourLineField && !item.valueRightOfBar)) return item.x;
   return item.x + item.width + 1;
 }
 int ValueWidth(const MenuItem& item) {
@@ -53,7 +58,7 @@ struct StatisticsScreensTest : ::testing::Test {
   // Opens a screen from its main-menu entry; a Space on an entry that does
   // not take it lets the engine take up the header and show the values.
   void Open(int mainMenuEntry, int header, int restOn) {
-    engine_test::Select(4, mainMenuEntry);
+    engine_test::Select(HeaderOf(2), mainMenuEntry);
     ASSERT_TRUE(Type({kEnter}));
     engine_test::Select(header, restOn);
     ASSERT_TRUE(Type({kSpace}));
@@ -73,7 +78,7 @@ TEST_F(StatisticsScreensTest, LabelsStandUnderTheirBarsAndValuesFit) {
       int header = anchor + 1;
       while (ItemAt(header).kind != kHeader) ++header;
       const MenuItem& box = ItemAt(anchor);
-      int shift = tall ? box.size : 0;
+      int shift = tall ? box.tallShift : 0;
       ClearScreen(0);
       DrawBox(box.text, box.x, box.y + shift, box.width, box.arg);
       int rightBorder = box.x - 1 + box.width;
@@ -105,7 +110,7 @@ TEST_F(StatisticsScreensTest, RecentDaysTakesZeroAsDashAndPullsTheRestIntoThreeT
     const char* shown;
   } cases[] = {{"0", 0, "- "}, {"2", 3, "3 "}, {"17", 17, "17"}, {"30", 30, "30"}, {"99", 30, "30"}};
   Config.RecentDays = 7;
-  Open(10, kUserStatsHeader, kRecentDays);
+  Open(kUserStatisticsEntry, kUserStatsHeader, kRecentDays);
   EXPECT_EQ(RowText(19, 39, 2), "7 ");
   EXPECT_EQ(RowText(19, 25, 21), "├ der letzten 7  Tage");
   for (const Case& c : cases) {
@@ -124,13 +129,13 @@ TEST_F(StatisticsScreensTest, FlagFilterCellsShowAndEditTheStatisticsCondition) 
   Config.StatsFlagFilter = {{0x01, 0x00, 0x80, 0x00}, {0x02, 0x00, 0x00, 0xFF}};
   Config.GlobalNewFlags = {{0x11, 0x22, 0x33, 0x44}, {0x55, 0x66, 0x77, 0x88}};
   const FlagCondition untouched = Config.GlobalNewFlags;
-  Open(10, kUserStatsHeader, kRecentDays);
+  Open(kUserStatisticsEntry, kUserStatsHeader, kRecentDays);
   EXPECT_EQ(RowText(10, 57, 10), "A XO------");
   EXPECT_EQ(RowText(11, 57, 10), "B --------");
   EXPECT_EQ(RowText(12, 57, 10), "C -------X");
   EXPECT_EQ(RowText(13, 57, 10), "D OOOOOOOO");
 
-  engine_test::Select(kUserStatsHeader, kFirstUserFilter + 3);
+  engine_test::Select(kUserStatsHeader, UserFilter(3));
   ASSERT_TRUE(Type({kEnter, Key('x'), Key('-'), kEnter}));
   EXPECT_EQ(RowText(13, 59, 8), "X-OOOOOO");
   EXPECT_EQ(Config.StatsFlagFilter.mustBeSet[3], 0x01);
@@ -145,13 +150,13 @@ TEST_F(StatisticsScreensTest, VideoPreparationShowsExactlyOneMark) {
   Config.SecondarySortOrder = 1;
   Config.MessageAddressing = 2;
   Config.VideoPreparation = 1;
-  Open(12, kSetupHeader, kPromptLine);
+  Open(kStatisticsSetupEntry, kSetupHeader, kPromptLine);
   auto marks = [] { return RowText(11, 1, 1) + RowText(12, 1, 1) + RowText(13, 1, 1); };
   EXPECT_EQ(marks(), "·√·");
   const char* expected[] = {"√··", "·√·", "··√"};
   for (int choice : {2, 0, 1, 0}) {
     SCOPED_TRACE(choice);
-    engine_test::Select(kSetupHeader, kFirstChoice + choice);
+    engine_test::Select(kSetupHeader, VideoChoice(choice));
     ASSERT_TRUE(Type({choice == 1 ? kEnter : kSpace}));
     EXPECT_EQ(Config.VideoPreparation, choice);
     EXPECT_EQ(marks(), expected[choice]);

@@ -30,7 +30,18 @@ os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
 const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kSpace{' ', 0x39}, kUp = Extended(0x48),
     kDown = Extended(0x50), kRight = Extended(0x4D), kPgDn = Extended(0x51);
 
-constexpr int kEditHeader = 222, kPasswordItem = 291;
+const int kEditHeader = engine_test::HeaderOf(20);
+// The edit screen's entry whose bar starts at (x, y).
+int EditEntryAt(int x, int y) { return engine_test::EntryAt(20, x, y); }
+int FirstEditEntry() { return kEditHeader + 1; }
+int LastEditEntry() { return kEditHeader + MenuTable()[static_cast<size_t>(kEditHeader)].size; }
+// The new password's field (menu 22 is a field without a header).
+int PasswordItem() {
+  for (int n = engine_test::AnchorIn(22); n < static_cast<int>(MenuTable().size()); ++n)
+    if (MenuTable()[static_cast<size_t>(n)].kind == kPasswordField) return n;
+  return 0;
+}
+const int kPasswordItem = PasswordItem();
 
 uint8_t Work[kWorkBufferSize];
 
@@ -71,7 +82,7 @@ struct UserEditorTest : ::testing::Test {
     fake->MakeDirectories("TAVIK");
     WorkBuffer = Work;
     SetWorkBufferIndexLimit(0);
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     users = {User("Anna Alt", 10), User("Bert Berg", 20), User("Carl Cron", 30)};
     WriteBase();
     StartMenuEngine(0);
@@ -92,16 +103,16 @@ struct UserEditorTest : ::testing::Test {
   // The base as written first, the engine at the main menu, the list at its top.
   void StartAnew() {
     WriteBase();
-    Engine.userIndexValid = false;
+    Engine.user.indexValid = false;
     StartMenuEngine(0);
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
   }
   // From the main menu into the list, Enter on its first row.
   void OpenFirstUser() {
-    Engine.items[4].style = 1;  // "User Editor"
+    engine_test::Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Editor"));
     ASSERT_TRUE(Type({kEnter, kEnter}));
     ASSERT_EQ(ActiveHeader(), kEditHeader);
-    ASSERT_EQ(Engine.editedUser, 0);
+    ASSERT_EQ(Engine.user.record, 0);
   }
   // Enter on the selected field, the text, Enter.
   void Edit(std::string_view text) {
@@ -109,39 +120,35 @@ struct UserEditorTest : ::testing::Test {
     TypeText(text);
     fake->keys.push_back(kEnter);
   }
-  // Moves the edit screen's bar to entry `n` (223..283).
-  void Select(int n) { Engine.items[kEditHeader].style = static_cast<uint8_t>(n - kEditHeader); }
+  // Moves the edit screen's bar to entry `n`.
+  void Select(int n) { engine_test::Select(kEditHeader, n); }
 };
 
-TEST_F(UserEditorTest, ItemsTheEngineStepsToKeepTheirNumbers) {
-  EXPECT_EQ(AnchorOf(20), 221);
-  EXPECT_EQ(table[kEditHeader].kind, kHeader);
+// What the engine does after the screen's entries, found by what the items do.
+TEST_F(UserEditorTest, EscChecksForChangesAndTheSaveQuestionGoesOnToNo) {
   EXPECT_EQ(table[kEditHeader].size, 61);
-  EXPECT_EQ(kEditHeader + table[kEditHeader].param, 284) << "Esc skips to the change check";
-  EXPECT_EQ(table[284].kind, kIfChanged);
-  EXPECT_EQ(table[284].param, 23);
-  EXPECT_EQ(table[285].kind, kBack);
-  EXPECT_EQ(table[285].arg, 1);
-  EXPECT_EQ(AnchorOf(21), 286);
-  EXPECT_EQ(AnchorOf(22), 290);
-  EXPECT_EQ(table[kPasswordItem].kind, kPasswordField);
-  EXPECT_EQ(table[292].kind, kGotoMenu);
-  EXPECT_EQ(AnchorOf(23), 293);
-  EXPECT_EQ(table[293].text, 29) << "the exit dialog's box";
-  EXPECT_EQ(table[294].width, 1) << "a pending PgUp/PgDn waits for the answer";
-  EXPECT_EQ(table[295].kind, kStoreUser);
-  EXPECT_EQ(table[296].kind, kBack);
-  EXPECT_TRUE(AnchorOf(24) == 0 || AnchorOf(24) == 297) << "the next block starts at 297";
-  for (int n = 223; n <= 283; ++n)
+  const MenuItem& check = table[table[kEditHeader].jump];
+  EXPECT_EQ(table[kEditHeader].text, kSkip);
+  EXPECT_EQ(check.kind, kIfChanged) << "Esc skips to the change check";
+  EXPECT_EQ(check.param, 23);
+  EXPECT_EQ(table[table[kEditHeader].jump + 1].kind, kBack);
+  EXPECT_EQ(table[table[kEditHeader].jump + 1].arg, 1);
+  EXPECT_EQ(table[kPasswordItem + 1].kind, kGotoMenu);
+  const int question = engine_test::HeaderOf(23);
+  EXPECT_EQ(table[engine_test::AnchorIn(23)].text, 29) << "the exit dialog's box";
+  EXPECT_EQ(table[question].width, 1) << "a pending PgUp/PgDn waits for the answer";
+  const int yes = engine_test::EntryOfKind(23, kStoreUser);
+  EXPECT_EQ(table[table[yes].jump].kind, kBack) << "after storing, NO's step";
+  for (int n = FirstEditEntry(); n <= LastEditEntry(); ++n)
     if (IsFieldKind(table[n].kind)) {
-      EXPECT_EQ(table[n].style & 0x7F, 0x1F) << "entry " << n;
+      EXPECT_EQ(table[n].editColour, 0x1F) << "entry " << n;
     }
 }
 
 // The password is never shown: its row says so.
 TEST_F(UserEditorTest, PasswordRowSaysItIsNotVisible) {
   ClearScreen(0);
-  DrawBox(20, 0, 0, 81, 25);
+  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   EXPECT_EQ(Trimmed(Cells(3, 0, 24)), "Password : Not visible");
 }
 
@@ -193,7 +200,7 @@ TEST_F(UserEditorTest, EveryFieldShowsItsOwnPartOfTheRecord) {
   u.passwordCrc = NameCrc32("SECRET");
   CurrentUser = u;
   ClearScreen(0);
-  DrawBox(20, 0, 0, 81, 25);
+  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   ShowMenuValues(kEditHeader);
   struct Cell {
     int row, column;
@@ -242,10 +249,10 @@ TEST_F(UserEditorTest, EveryFieldShowsItsOwnPartOfTheRecord) {
 // all stay readable.
 TEST_F(UserEditorTest, NoValueCoversALabel) {
   ClearScreen(0);
-  DrawBox(20, 0, 0, 81, 25);
+  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   std::string labels = WholeScreen();
   std::memset(&CurrentUser, 'W', sizeof CurrentUser);
-  for (int n = 223; n <= 283; ++n) {
+  for (int n = FirstEditEntry(); n <= LastEditEntry(); ++n) {
     const MenuItem& item = table[n];
     if (item.kind == kTextField || item.kind == kTimeField || item.kind == kDateField)
       SetStringElement(TargetOf(item.param).data, item.arg, item.size, std::string(item.size, 'W'));
@@ -263,8 +270,7 @@ TEST_F(UserEditorTest, NoValueCoversALabel) {
 TEST_F(UserEditorTest, ByteFieldsOfWordsChangeTheLowByteOnly) {
   OpenFirstUser();
   CurrentUser.fileArea = 0x0305;
-  Select(264);  // "Last file area :"
-  ASSERT_EQ(table[264].y, 2);
+  Select(EditEntryAt(54, 2));  // "Last file area :"
   Edit("300");
   ASSERT_TRUE(Type({}));
   EXPECT_EQ(CurrentUser.fileArea, 0x03FF);
@@ -278,7 +284,7 @@ TEST_F(UserEditorTest, UnchangedUserLeavesWithoutAQuestion) {
   ASSERT_EQ(ActiveHeader(), kEditHeader);
   EXPECT_EQ(UsersFile(), before);
   // Changed and changed back counts as unchanged.
-  Select(223 + 14);  // "Sex :"
+  Select(engine_test::EntryOfKind(20, kSexField));  // "Sex :"
   ASSERT_TRUE(Type({kEnter, kEnter, kEnter, kEsc, kEsc}));
   EXPECT_EQ(Engine.depth, 4) << "out of the list, in the main menu";
   EXPECT_EQ(UsersFile(), before);
@@ -300,7 +306,7 @@ TEST_F(UserEditorTest, ChangedUserIsSavedOnYesAndNotOnNo) {
     OpenFirstUser();
     Edit("Anna Neu");  // "Name :"
     ASSERT_TRUE(Type({kEsc}));
-    EXPECT_EQ(ActiveHeader(), 294) << "the save question";
+    EXPECT_EQ(ActiveHeader(), engine_test::HeaderOf(23)) << "the save question";
     EXPECT_NE(Cells(2, 9, 26).find("Save"), std::string::npos) << Cells(2, 9, 26);
     EXPECT_EQ(Cells(4, 12, 3) + Cells(4, 26, 2), "YESNO");
     for (const os::KeyPress& k : c.keys) fake->keys.push_back(k);
@@ -322,10 +328,10 @@ TEST_F(UserEditorTest, ChangedUserIsSavedOnYesAndNotOnNo) {
 
 TEST_F(UserEditorTest, EscInTheSaveQuestionReturnsToTheEditScreen) {
   OpenFirstUser();
-  Select(227);  // "Level :"
+  Select(EditEntryAt(0, 4));  // "Level :"
   Edit("77");
   ASSERT_TRUE(Type({kEsc}));
-  ASSERT_EQ(ActiveHeader(), 294);
+  ASSERT_EQ(ActiveHeader(), engine_test::HeaderOf(23));
   ASSERT_TRUE(Type({kEsc, kSpace}));  // Space on a number field does nothing
   EXPECT_EQ(ActiveHeader(), kEditHeader);
   EXPECT_EQ(CurrentUser.security, 77);
@@ -350,10 +356,10 @@ TEST_F(UserEditorTest, AltXAsksForTheChangedUserBeforeTheExitDialog) {
     SCOPED_TRACE(c.answer);
     StartAnew();
     OpenFirstUser();
-    Select(227);  // "Level :"
+    Select(EditEntryAt(0, 4));  // "Level :"
     Edit("77");
     ASSERT_TRUE(Type({kAltX}));
-    ASSERT_EQ(ActiveHeader(), 294) << "the user's save question first";
+    ASSERT_EQ(ActiveHeader(), engine_test::HeaderOf(23)) << "the user's save question first";
     for (const os::KeyPress& k : c.keys) fake->keys.push_back(k);
     // The configuration is unchanged: the exit dialog ends the program at once.
     EXPECT_EQ(Type({}), !c.ends);
@@ -362,7 +368,7 @@ TEST_F(UserEditorTest, AltXAsksForTheChangedUserBeforeTheExitDialog) {
     EXPECT_EQ(ActiveHeader(), kEditHeader);
     EXPECT_EQ(CurrentUser.security, 77);
     ASSERT_TRUE(Type({kAltX}));
-    EXPECT_EQ(ActiveHeader(), 294);
+    EXPECT_EQ(ActiveHeader(), engine_test::HeaderOf(23));
   }
   // Unchanged, Alt+X goes straight to the exit dialog.
   StartMenuEngine(0);
@@ -373,15 +379,15 @@ TEST_F(UserEditorTest, AltXAsksForTheChangedUserBeforeTheExitDialog) {
 TEST_F(UserEditorTest, AltXInTheListOpensTheExitDialogWhoseEscComesBack) {
   const os::KeyPress kAltX = Extended(0x2D);
   Config.GlobalMinLevel += 1;  // a changed configuration: the exit dialog asks
-  Engine.items[4].style = 1;  // "User Editor"
-  const int question = AnchorOf(29) + 1;
+  engine_test::Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Editor"));
+  const int question = engine_test::HeaderOf(29);
   ASSERT_TRUE(Type({kEnter, kAltX}));
   ASSERT_EQ(ActiveHeader(), question) << "Save changes ?";
   EXPECT_NE(WholeScreen().find("Save changes"), std::string::npos);
   // Esc: the list again, which takes the next key.
   ASSERT_TRUE(Type({kEsc, kEnter}));
   EXPECT_EQ(ActiveHeader(), kEditHeader);
-  EXPECT_EQ(Engine.editedUser, 0);
+  EXPECT_EQ(Engine.user.record, 0);
   // Alt+X in the list, NO: the program ends, nothing saved.
   ASSERT_TRUE(Type({kEsc, kAltX}));
   ASSERT_EQ(ActiveHeader(), question);
@@ -390,13 +396,13 @@ TEST_F(UserEditorTest, AltXInTheListOpensTheExitDialogWhoseEscComesBack) {
 
 TEST_F(UserEditorTest, PgDnAsksFirstAndThenOpensTheNextUser) {
   OpenFirstUser();
-  Select(227);
+  Select(EditEntryAt(0, 4));
   Edit("77");
   ASSERT_TRUE(Type({kPgDn}));
-  ASSERT_EQ(ActiveHeader(), 294) << "the question is not answered by the step";
+  ASSERT_EQ(ActiveHeader(), engine_test::HeaderOf(23)) << "the question is not answered by the step";
   ASSERT_TRUE(Type({kEnter}));
   EXPECT_EQ(ActiveHeader(), kEditHeader);
-  EXPECT_EQ(Engine.editedUser, 1);
+  EXPECT_EQ(Engine.user.record, 1);
   EXPECT_EQ(CurrentUser.name.str(), "Bert Berg");
   EXPECT_EQ(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[0].security, 77);
 }
@@ -404,10 +410,10 @@ TEST_F(UserEditorTest, PgDnAsksFirstAndThenOpensTheNextUser) {
 TEST_F(UserEditorTest, NewPasswordIsStoredAsItsChecksumOnly) {
   OpenFirstUser();
   uint32_t old = CurrentUser.passwordCrc = 0x12345678;
-  Engine.userCrc = Crc32Block(&CurrentUser, sizeof CurrentUser);
-  Select(226);  // "Password :"
+  Engine.user.entryCrc = Crc32Block(&CurrentUser, sizeof CurrentUser);
+  Select(EditEntryAt(0, 3));  // "Password :"
   ASSERT_TRUE(Type({kEnter}));
-  ASSERT_EQ(ActiveHeader(), 287) << "the question";
+  ASSERT_EQ(ActiveHeader(), engine_test::HeaderOf(21)) << "the question";
   EXPECT_NE(Cells(2, 9, 31).find("Enter"), std::string::npos) << Cells(2, 9, 31);
 
   // "NO" and Esc leave the password as it was.
@@ -418,13 +424,13 @@ TEST_F(UserEditorTest, NewPasswordIsStoredAsItsChecksumOnly) {
   EXPECT_EQ(CurrentUser.passwordCrc, old);
 
   // "YES": the new password's field; Esc there keeps the old one.
-  Engine.items[287].style = 1;
+  engine_test::Select(engine_test::HeaderOf(21), engine_test::EntryLabelled(21, "YES"));
   ASSERT_TRUE(Type({kEnter, kEnter, Char('x'), kEsc}));
   EXPECT_EQ(ActiveHeader(), kEditHeader);
   EXPECT_EQ(CurrentUser.passwordCrc, old);
 
   // The field itself, at column 11 of its box: typed characters are masked.
-  DrawBox(22, 10, 3, 25, 5);
+  DrawBox(MenuTable()[static_cast<size_t>(engine_test::AnchorIn(22))].text, 10, 3, 25, 5);
   TypeText("geheim");
   fake->keys.push_back(kEnter);
   EditField(table[kPasswordItem]);
@@ -435,7 +441,7 @@ TEST_F(UserEditorTest, NewPasswordIsStoredAsItsChecksumOnly) {
 
 TEST_F(UserEditorTest, PasswordDialogRunsThroughTheEngine) {
   OpenFirstUser();
-  Select(226);
+  Select(EditEntryAt(0, 3));
   fake->keys.push_back(kEnter);  // "Password :"
   fake->keys.push_back(kEnter);  // "YES"
   TypeText("Neu1");

@@ -10,9 +10,9 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "core/program.h"
-#include "setup/menu_engine.h"
 #include "setup/notice_box.h"
 #include "setup/user_index.h"
+#include "setup/user_save.h"
 #include "setup/user_store.h"
 #include "ui/screen.h"
 #include "userbase/user_merge.h"
@@ -27,24 +27,16 @@ constexpr uint8_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft 
 constexpr size_t kMaxSearchText = 20;
 constexpr int kLineWidth = 80;
 constexpr int kMaxRows = 48;
-constexpr int kEditScreenMenu = 20;
-constexpr int kUserListMenu = 3;
 
 const auto kTooManyUsersText = "Mehr als 65536 User: diese Userbase kann der User Editor nicht zeigen";
 const auto kUserBaseFullText = "Die Userbase hat 65536 User, mehr nimmt sie nicht auf: kein neuer User"_cp;
 
 
-// Where the list stood when it was left; the next visit starts there.
-struct ListPlace {
-  int top = 0;
-  int row = 1;
-  int column = 0;
-};
-ListPlace Place;
-// The index could not be built: the list is left as by Esc.
-bool IndexFailed = false;
+using ListPlace = UserListPlace;
 
 struct ListView {
+  UserEditorState* editor = nullptr;
+  ListPlace* place = nullptr;  // the editor's
   DosFile* users = nullptr;
   int count = 0;  // users listed
   int rows = 0;   // rows shown
@@ -74,11 +66,11 @@ bool ReadListedUser(DosFile& users, uint32_t n, UserRecord& user) {
   return true;
 }
 
-const ListColumn& CurrentColumn() { return IndexColumn(Place.column); }
+const ListColumn& CurrentColumn(const ListPlace& place) { return IndexColumn(place.column); }
 
-uint32_t HighlightedPosition() { return static_cast<uint32_t>(Place.top + Place.row - 1); }
-
-uint32_t HighlightedRecord() { return RecordAtPosition(Place.column, HighlightedPosition()); }
+uint32_t HighlightedRecord(const ListPlace& place) {
+  return RecordAtPosition(place.column, static_cast<uint32_t>(place.top + place.row - 1));
+}
 
 void Put(uint8_t* cells, int row, int column, std::string_view text) {
   if (column != 0) PlaceText(cells, kLineWidth, row, column, text);
@@ -118,6 +110,7 @@ bool Rebuild(ListView& view);
 // Row i's user as the index places it; false when that record is no longer
 // the user the index put there.
 bool ReadRowUser(ListView& view, int i) {
+  ListPlace& Place = *view.place;
   uint32_t record = RecordAtPosition(Place.column, static_cast<uint32_t>(Place.top + i));
   view.shownRecord[i] = record;
   return ReadListedUser(*view.users, record, view.shown[i]) && IndexedAsUser(record, view.shown[i]);
@@ -165,6 +158,7 @@ void DrawScreen(ListView& view) {
 
 // Keeps the view inside the list.
 void ClampPlace(const ListView& view) {
+  ListPlace& Place = *view.place;
   if (view.rows <= 0) {
     Place.top = 0;
     Place.row = 1;
@@ -175,6 +169,7 @@ void ClampPlace(const ListView& view) {
 }
 
 void MoveRows(const ListView& view, int delta) {
+  ListPlace& Place = *view.place;
   Place.row += delta;
   if (Place.row < 1) {
     Place.top += Place.row - 1;
@@ -188,6 +183,7 @@ void MoveRows(const ListView& view, int delta) {
 
 // Shows position p, on the highlighted screen row where the list allows.
 void ShowPosition(const ListView& view, uint32_t position) {
+  ListPlace& Place = *view.place;
   int p = static_cast<int>(position);
   if (p >= Place.row - 1) {
     Place.top = p - Place.row + 1;
@@ -203,7 +199,8 @@ void ShowPosition(const ListView& view, uint32_t position) {
 }
 
 void ChangeColumn(const ListView& view, int step) {
-  uint32_t record = HighlightedRecord();
+  ListPlace& Place = *view.place;
+  uint32_t record = HighlightedRecord(Place);
   int columns = IndexColumnCount();
   Place.column = (Place.column + columns + step) % columns;
   ShowPosition(view, PositionOfRecord(Place.column, record));
@@ -220,37 +217,33 @@ int TypedAheadRows(int delta) {
   return delta;
 }
 
-void SetEntryCrc() { Engine.userCrc = Crc32Block(&CurrentUser, sizeof CurrentUser); }
-
-void OpenEditScreen() { Engine.buffer = menu::OpenMenuStep(kEditScreenMenu, true); }
-
-void NewUser() {
-  PrepareNewUser();
-  Engine.editedUser = -1;
-  Engine.loadedUser = CurrentUser;
-  SetEntryCrc();
-  OpenEditScreen();
+// The user the edit screen opens with, as it was read.
+void BeginEdit(UserEditorState& editor, int32_t record) {
+  editor.record = record;
+  editor.loaded = CurrentUser;
+  editor.entryCrc = Crc32Block(&CurrentUser, sizeof CurrentUser);
 }
 
-void Escape(int header) {
-  Engine.buffer = EscapeStepOf(header);
-  Engine.current = header;
+void NewUser(UserEditorState& editor) {
+  PrepareNewUser();
+  BeginEdit(editor, -1);
 }
 
 // A box; `-U`, whose list it was, ends: leaving the list would end it as
 // if all were well.
-void TellTooManyUsers() {
+void TellTooManyUsers(const UserEditorState& editor) {
   ShowNoticeBox(kTooManyUsersText);
-  if (Engine.userEditorMode) Halt(kExitUserBaseTooLarge);
+  if (editor.editorOnly) Halt(kExitUserBaseTooLarge);
 }
 
 // The index anew from the open file (the base changed under the list).
 bool Rebuild(ListView& view) {
-  Engine.userIndexValid = false;
+  ListPlace& Place = *view.place;
+  view.editor->indexValid = false;
   IndexBuild built = BuildUserIndexFrom(*view.users);
-  if (built == IndexBuild::kTooManyUsers) TellTooManyUsers();
+  if (built == IndexBuild::kTooManyUsers) TellTooManyUsers(*view.editor);
   if (built != IndexBuild::kBuilt) return false;
-  Engine.userIndexValid = true;
+  view.editor->indexValid = true;
   view.count = static_cast<int>(IndexedUsers());
   view.rows = std::min(ScreenListRows(), view.count);
   view.redraw = true;
@@ -261,8 +254,8 @@ bool Rebuild(ListView& view) {
 
 enum class Outcome { kGoOn, kOpened, kLeave, kNewUser, kExitDialog };
 
-const UserRecord& HighlightedUser(const ListView& view) { return view.shown[Place.row - 1]; }
-uint32_t HighlightedUserRecord(const ListView& view) { return view.shownRecord[Place.row - 1]; }
+const UserRecord& HighlightedUser(const ListView& view) { return view.shown[view.place->row - 1]; }
+uint32_t HighlightedUserRecord(const ListView& view) { return view.shownRecord[view.place->row - 1]; }
 
 // The highlighted user as the row shows it, read where it lies now.
 Outcome OpenHighlighted(ListView& view) {
@@ -273,15 +266,10 @@ Outcome OpenHighlighted(ListView& view) {
     if (!Rebuild(view)) return Outcome::kLeave;
     return view.count == 0 ? Outcome::kNewUser : Outcome::kGoOn;
   }
-  UserRecord user;
-  ReadUser(*view.users, static_cast<uint32_t>(found), user);
+  ReadUser(*view.users, static_cast<uint32_t>(found), CurrentUser);
   // Moved since the rows were drawn: the list is stale for the way back.
-  if (static_cast<uint32_t>(found) != HighlightedUserRecord(view)) Engine.userIndexValid = false;
-  CurrentUser = user;
-  Engine.loadedUser = user;
-  Engine.editedUser = static_cast<int32_t>(found);
-  SetEntryCrc();
-  OpenEditScreen();
+  if (static_cast<uint32_t>(found) != HighlightedUserRecord(view)) view.editor->indexValid = false;
+  BeginEdit(*view.editor, static_cast<int32_t>(found));
   return Outcome::kOpened;
 }
 
@@ -292,20 +280,21 @@ Outcome ToggleDeleted(ListView& view) {
   changed.attribute ^= kUserDeleted;
   UserRecord written;
   uint32_t at = 0;
-  StoreOutcome outcome = StoreUserAsLoaded(HighlightedUserRecord(view), listed, changed, written, at);
+  UserSaveEnd end = SaveUserAsked(*view.editor, HighlightedUserRecord(view), listed, changed, written, at);
   view.redraw = true;  // the mark follows at once
-  if (outcome == StoreOutcome::kKeepEditing) return Outcome::kGoOn;
+  if (end == UserSaveEnd::kKeepEditing) return Outcome::kGoOn;
   // Written elsewhere than listed, or not at all: the list as the base is now.
-  if (outcome == StoreOutcome::kNotWritten || at != HighlightedUserRecord(view)) {
+  if (end == UserSaveEnd::kNotWritten || at != HighlightedUserRecord(view)) {
     if (!Rebuild(view)) return Outcome::kLeave;
     if (view.count == 0) return Outcome::kNewUser;
   }
   return Outcome::kGoOn;
 }
 
-void Search(const ListView& view) { ShowPosition(view, SearchPosition(Place.column, view.search)); }
+void Search(const ListView& view) { ShowPosition(view, SearchPosition(view.place->column, view.search)); }
 
 Outcome HandleKey(ListView& view, const KeyEvent& key) {
+  ListPlace& Place = *view.place;
   if (key.character == kEnter) return OpenHighlighted(view);
   if (key.character == kEsc) return Outcome::kLeave;
   if (key.character == kBackspace) {
@@ -371,6 +360,7 @@ Outcome HandleKey(ListView& view, const KeyEvent& key) {
 }
 
 Outcome KeyLoop(ListView& view) {
+  ListPlace& Place = *view.place;
   DrawScreen(view);
   ListPlace shown;
   view.redraw = true;
@@ -386,7 +376,7 @@ Outcome KeyLoop(ListView& view) {
       shown = Place;
       view.redraw = false;
     }
-    const ListColumn& column = CurrentColumn();
+    const ListColumn& column = CurrentColumn(Place);
     int barRow = Place.row + 1;
     PaintBar(0, barRow, kLineWidth, BarAttribute(0));
     int from = column.position - 1;
@@ -403,55 +393,46 @@ Outcome KeyLoop(ListView& view) {
   }
 }
 
-// Leaves the user editor for the main screen and its menu.
-void BackToMainMenu() {
-  if (Engine.depth > 1 && Engine.stack[Engine.depth] == AnchorOf(kUserListMenu)) --Engine.depth;
-  Engine.current = 1;
-  Engine.header = 0;
-}
-
 }  // namespace
 
-void BuildUserIndexStep() {
-  if (Engine.userIndexValid) return;
-  IndexFailed = false;
+UserIndexStep BuildUserIndexStep(UserEditorState& editor) {
+  if (editor.indexValid) return UserIndexStep::kReady;
+  editor.indexFailed = false;
   switch (BuildUserIndex()) {
     case IndexBuild::kBuilt:
-      Engine.userIndexValid = true;
+      editor.indexValid = true;
       break;
     case IndexBuild::kNoPlaceholders:
-      BackToMainMenu();
-      break;
+      return UserIndexStep::kNoList;
     case IndexBuild::kTooManyUsers:
-      TellTooManyUsers();
-      IndexFailed = true;
+      TellTooManyUsers(editor);
+      editor.indexFailed = true;
       break;
     case IndexBuild::kNoFile:
-      IndexFailed = true;
+      editor.indexFailed = true;
       break;
   }
+  return UserIndexStep::kReady;
 }
 
-void RunUserList(int header) {
+UserListEnd RunUserList(UserEditorState& editor) {
   const int direction = MenuStepDirection;
   MenuStepDirection = 0;
-  if (IndexFailed && !Engine.userIndexValid) {
-    Escape(header);
-    return;
-  }
+  if (editor.indexFailed && !editor.indexValid) return UserListEnd::kLeave;
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
-    Escape(header);
-    return;
-  }
+  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate))
+    return UserListEnd::kLeave;
   static ListView view;
   view = ListView{};
+  view.editor = &editor;
+  view.place = &editor.listPlace;
+  ListPlace& Place = editor.listPlace;
   view.users = &users;
   view.count = static_cast<int>(IndexedUsers());
   view.rows = std::min(ScreenListRows(), view.count);
   // Users added by the nodes since the index was built are listed too, and a
   // template changed meanwhile gives its own columns.
-  bool current = Engine.userIndexValid && FileSizeRecords(users) == IndexedUsers() &&
+  bool current = editor.indexValid && FileSizeRecords(users) == IndexedUsers() &&
                  IndexBuiltFrom(UserListLine(2).text.view());
   Outcome outcome = Outcome::kGoOn;
   if (!current && !Rebuild(view)) outcome = Outcome::kLeave;
@@ -480,23 +461,17 @@ void RunUserList(int header) {
   CloseFile(users);
   switch (outcome) {
     case Outcome::kNewUser:
-      NewUser();
-      break;
-    case Outcome::kOpened:
-      break;
-    case Outcome::kExitDialog:
-      // Over the list, which its Esc comes back to.
-      Engine.buffer = ExitDialogStep();
-      break;
-    default:
-      Escape(header);
-      break;
+      NewUser(editor);
+      return UserListEnd::kEdit;
+    case Outcome::kOpened: return UserListEnd::kEdit;
+    case Outcome::kExitDialog: return UserListEnd::kExitDialog;
+    default: return UserListEnd::kLeave;
   }
 }
 
-void ForgetUserListPlace() {
-  Place = ListPlace{};
-  IndexFailed = false;
+void ForgetUserListPlace(UserEditorState& editor) {
+  editor.listPlace = UserListPlace{};
+  editor.indexFailed = false;
 }
 
 namespace {

@@ -5,19 +5,23 @@
 #include <cstdint>
 
 #include "core/setup_config.h"
+#include "setup/user_editor_state.h"
 
-// Item kind 46 when menu 3 is entered: builds the columns and the index
-// unless they are still valid (Engine.userIndexValid).
-void BuildUserIndexStep();
-// Item kind 60: runs the list until Enter, Ins, Esc or Alt+X and leaves the
-// next engine step in Engine.buffer: Esc (and failures) the escape step of
-// the menu (EscapeStepOf(header), with Engine.current = header); Enter and
-// Ins the opening of menu 20 as redraw base, with CurrentUser,
-// Engine.loadedUser, Engine.editedUser (-1 for a new user) and Engine.userCrc
-// set; Alt+X the exit dialog.
-void RunUserList(int header);
-// The list as a fresh process finds it: top, first row, first column (tests).
-void ForgetUserListPlace();
+// Item kind 46 when the list's menu is entered: builds the columns and the
+// index unless they are still valid (editor.indexValid). kNoList when the
+// list template has no placeholders: the list is not to be shown.
+enum class UserIndexStep { kReady, kNoList };
+UserIndexStep BuildUserIndexStep(UserEditorState& editor);
+// Item kind 60: runs the list until Enter, Ins, Esc or Alt+X and says what
+// comes next: kLeave (Esc, and failures) the menu's escape; kEdit (Enter,
+// Ins) the edit screen, with CurrentUser and the editor's record (-1 for a
+// new user), loaded user and entry checksum set; kExitDialog (Alt+X) the
+// exit dialog over the list.
+enum class UserListEnd { kLeave, kEdit, kExitDialog };
+UserListEnd RunUserList(UserEditorState& editor);
+// The list as a fresh process finds it: top, first row, first column (tests;
+// the engine starts with a fresh editor state).
+void ForgetUserListPlace(UserEditorState& editor);
 // The list's layout lines: 0 and 1 the title lines, 2 the list template. A
 // configuration without a template (a new installation that has not drawn
 // one yet) lists with a built-in one, without changing the configuration.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/engine_test_support.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +32,6 @@ const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kBackspace{8, 0x0E},
     kRight = Extended(0x4D), kEnd = Extended(0x4F), kDown = Extended(0x50), kPgDn = Extended(0x51),
     kIns = Extended(0x52), kDel = Extended(0x53);
 
-constexpr int kListHeader = 21;  // menu 3's header
 
 uint8_t Work[kWorkBufferSize];
 
@@ -51,7 +52,7 @@ struct UserListTest : ::testing::Test {
     fake->MakeDirectories("TAVIK");
     WorkBuffer = Work;
     SetWorkBufferIndexLimit(0);
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     StartMenuEngine(0);
   }
   void TearDown() override {
@@ -67,22 +68,17 @@ struct UserListTest : ::testing::Test {
   // (Esc once they run out).
   void Visit(std::initializer_list<os::KeyPress> keys) {
     for (const os::KeyPress& k : keys) fake->keys.push_back(k);
-    BuildUserIndexStep();
-    RunUserList(kListHeader);
+    BuildUserIndexStep(Engine.user);
+    ended = RunUserList(Engine.user);
   }
   // The user Enter opens from where the list stands.
   int32_t Highlighted() {
     Visit({kEnter});
-    return Engine.editedUser;
+    return Engine.user.record;
   }
-  bool OpenedEditScreen() {
-    MenuItem want = menu::OpenMenuStep(20, true);
-    return std::memcmp(&Engine.buffer, &want, sizeof want) == 0;
-  }
-  bool Escaped() {
-    MenuItem want = EscapeStepOf(kListHeader);
-    return std::memcmp(&Engine.buffer, &want, sizeof want) == 0 && Engine.current == kListHeader;
-  }
+  bool OpenedEditScreen() { return ended == UserListEnd::kEdit; }
+  bool Escaped() { return ended == UserListEnd::kLeave; }
+  UserListEnd ended = UserListEnd::kLeave;
 };
 
 std::vector<UserRecord> Numbered(int n) {
@@ -154,12 +150,12 @@ TEST_F(UserListTest, OrderIsLargestKeyFirstAndEqualKeysKeepFileOrder) {
 TEST_F(UserListTest, TemplateWithoutPlaceholdersShowsNoListAndTheMainMenuReturns) {
   Users(Numbered(3));
   Template("Name   Level   %X");
-  Engine.items[4].style = 1;  // "User Editor"
+  engine_test::Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Editor"));
   fake->keys.push_back(kEnter);
   for (int guard = 0; guard < 1000 && !(fake->keys.empty() && MenuEngineWaitsForKey()); ++guard)
     ASSERT_TRUE(RunMenuTurn());
-  EXPECT_EQ(Engine.depth, 4);
-  EXPECT_EQ(Engine.current, 4);  // the main menu waits for a key
+  EXPECT_EQ(Engine.depth, static_cast<int>(StartItems().size()));
+  EXPECT_EQ(Engine.current, engine_test::HeaderOf(2));  // the main menu waits for a key
   EXPECT_NE(RowText(6).find("User Editor"), std::string::npos) << RowText(6);
 }
 
@@ -206,7 +202,7 @@ TEST_F(UserListTest, KeysMoveTheHighlightInsideTheList) {
       {{kEnd, kDown}, 29, 7},
   };
   for (const Case& c : cases) {
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     for (const os::KeyPress& k : c.keys) {
       fake->keys.push_back(k);
       Visit({});  // one key a visit: no type-ahead, and the place survives the visits
@@ -214,6 +210,16 @@ TEST_F(UserListTest, KeysMoveTheHighlightInsideTheList) {
     EXPECT_EQ(RowText(2).substr(0, 4), FormatNumber(c.topRecord, 4)) << c.highlighted;
     EXPECT_EQ(Highlighted(), c.highlighted);
   }
+}
+
+// Many runs share the fuzz target's process: each starts at the top.
+TEST_F(UserListTest, TheListKeepsItsPlaceForTheRunAndANewRunStartsAtTheTop) {
+  Users(Numbered(30));
+  Template("%P   %N");
+  Visit({kDown, kDown, kRight});
+  EXPECT_EQ(Highlighted(), 2);
+  StartMenuEngine(0);
+  EXPECT_EQ(Highlighted(), 0);
 }
 
 TEST_F(UserListTest, UpAndDownTypedAheadCountAndOtherKeysAreDropped) {
@@ -225,7 +231,7 @@ TEST_F(UserListTest, UpAndDownTypedAheadCountAndOtherKeysAreDropped) {
 
 TEST_F(UserListTest, ShortBasesShowAllTheirUsers) {
   for (bool tall : {false, true}) {
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     TallScreen = tall;
     Users(Numbered(tall ? 60 : 5));
     Template("%P   %N");
@@ -265,13 +271,13 @@ TEST_F(UserListTest, SearchFindsTheFirstEntryNotGreaterThanTheText) {
       {2, "0", 5},   {3, "4", 4},   {3, "77", 5},  // at most the last user
   };
   for (const Case& c : cases) {
-    ForgetUserListPlace();
+    ForgetUserListPlace(Engine.user);
     for (int i = 0; i < c.rights; ++i) Visit({kRight});
     for (char ch : c.typed) fake->keys.push_back(Char(ch));
     EXPECT_EQ(Highlighted(), c.found) << c.rights << " " << c.typed;
   }
   // Backspace refines back; to an empty text it leaves the list where it is.
-  ForgetUserListPlace();
+  ForgetUserListPlace(Engine.user);
   Visit({Char('M'), Char('U'), kBackspace});
   EXPECT_EQ(Highlighted(), 3);
   Visit({Char('Z'), Char('O'), kBackspace, kBackspace});
@@ -311,10 +317,10 @@ TEST_F(UserListTest, EnterOpensTheHighlightedUserForTheEditScreen) {
   Visit({kDown, kDown});
   Visit({kEnter});
   EXPECT_TRUE(OpenedEditScreen());
-  EXPECT_EQ(Engine.editedUser, 1);
+  EXPECT_EQ(Engine.user.record, 1);
   EXPECT_EQ(std::memcmp(&CurrentUser, &users[1], sizeof CurrentUser), 0);
-  EXPECT_EQ(std::memcmp(&Engine.loadedUser, &users[1], sizeof CurrentUser), 0);
-  EXPECT_EQ(Engine.userCrc, Crc32Block(&users[1], sizeof users[1]));
+  EXPECT_EQ(std::memcmp(&Engine.user.loaded, &users[1], sizeof CurrentUser), 0);
+  EXPECT_EQ(Engine.user.entryCrc, Crc32Block(&users[1], sizeof users[1]));
 
   // Back with PgDn or PgUp: the neighbour opens without a key; at the end the same one.
   struct Case {
@@ -323,10 +329,10 @@ TEST_F(UserListTest, EnterOpensTheHighlightedUserForTheEditScreen) {
   } steps[] = {{1, 0}, {1, 0}, {-1, 1}};
   for (const Case& s : steps) {
     MenuStepDirection = s.direction;
-    BuildUserIndexStep();
-    RunUserList(kListHeader);
+    BuildUserIndexStep(Engine.user);
+    ended = RunUserList(Engine.user);
     EXPECT_TRUE(OpenedEditScreen());
-    EXPECT_EQ(Engine.editedUser, s.opened);
+    EXPECT_EQ(Engine.user.record, s.opened);
     EXPECT_EQ(MenuStepDirection, 0);
   }
   EXPECT_TRUE(fake->keys.empty());
@@ -337,7 +343,7 @@ TEST_F(UserListTest, InsAndAnEmptyBaseStartANewUser) {
   Template("%N");
   for (bool empty : {false, true}) {
     if (empty) Users({});
-    Engine.userIndexValid = false;
+    Engine.user.indexValid = false;
     std::string before = UsersFile();
     if (empty) {
       Visit({});
@@ -346,11 +352,11 @@ TEST_F(UserListTest, InsAndAnEmptyBaseStartANewUser) {
       Visit({kIns});
     }
     EXPECT_TRUE(OpenedEditScreen()) << empty;
-    EXPECT_EQ(Engine.editedUser, -1);
+    EXPECT_EQ(Engine.user.record, -1);
     PrepareNewUser();
     UserRecord fresh = CurrentUser;
-    EXPECT_EQ(std::memcmp(&Engine.loadedUser, &fresh, sizeof fresh), 0);
-    EXPECT_EQ(Engine.userCrc, Crc32Block(&fresh, sizeof fresh));
+    EXPECT_EQ(std::memcmp(&Engine.user.loaded, &fresh, sizeof fresh), 0);
+    EXPECT_EQ(Engine.user.entryCrc, Crc32Block(&fresh, sizeof fresh));
     EXPECT_TRUE(UsersFile() == before) << "nothing written";
   }
 }
@@ -362,7 +368,7 @@ TEST_F(UserListTest, EscLeavesByTheMenusEscapeStep) {
   EXPECT_TRUE(Escaped());
   // Without users.bbs the index cannot be built: the file error, then out.
   fake->RemoveFile("MSG/users.bbs");
-  Engine.userIndexValid = false;
+  Engine.user.indexValid = false;
   Visit({});
   EXPECT_TRUE(Escaped());
   EXPECT_FALSE(fake->FileExists("MSG/users.bbs"));
@@ -403,7 +409,7 @@ TEST_F(UserListTest, DelThatMayNotWriteLeavesTheBaseAndListsItAnew) {
   EXPECT_TRUE(UsersFile() == before);
   EXPECT_EQ(RowText(3), "User 1");
   EXPECT_TRUE(OpenedEditScreen());
-  EXPECT_EQ(Engine.editedUser, 1) << "the list goes on where it stood";
+  EXPECT_EQ(Engine.user.record, 1) << "the list goes on where it stood";
 }
 
 TEST_F(UserListTest, ShortLastRecordAndOversizedLengthBytesAreShownSafely) {
@@ -454,7 +460,7 @@ TEST_F(UserListTest, InsAtTheCeilingSaysSoAndMakesNoUser) {
     std::filesystem::resize_file(testbase::BasePath(fake.fake, "users.bbs"),
                                  static_cast<uintmax_t>(records) * sizeof(UserRecord));
     Template("%N");
-    Engine.userIndexValid = false;
+    Engine.user.indexValid = false;
     fake->screenAtKeys.clear();
     fake->RecordScreenAtKeys();
     Visit({kIns});

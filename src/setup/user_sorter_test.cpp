@@ -140,7 +140,14 @@ TEST_F(UserSorterTest, WindowAlsoGoesWhenThereIsNoUserBase) {
 // ---- The screen ----
 
 const os::KeyPress kEnter{13, 0x1C}, kSpace{' ', 0x39};
-constexpr int kSorterHeader = 53, kLevel = 58, kSortNow = 63, kSecondaryHandle = 65;
+// The sort keys' choices: element 0 the primary key, 1 the secondary.
+int SortChoice(int element, int value) {
+  return engine_test::EntryWhere(5, [&](int, const MenuItem& item) {
+    return item.kind == kChoiceButton && item.arg == element && item.size == value;
+  });
+}
+const int kSorterHeader = engine_test::HeaderOf(5), kLevel = SortChoice(0, 4),
+          kSortNow = engine_test::EntryOfKind(5, kSortUsers), kSecondaryHandle = SortChoice(1, 2);
 
 struct UserSorterScreenTest : UserSorterTest {
   bool Type(std::initializer_list<os::KeyPress> keys) { return engine_test::Type(fake, keys); }
@@ -161,7 +168,7 @@ TEST_F(UserSorterScreenTest, OrderIsChosenOnTheScreenAndSortNowPacksInIt) {
   Config.SecondarySortOrder = 1;
   StartMenuEngine(0);
   ClearScreen(0);
-  Select(4, 7);  // User Sorter
+  Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Sorter"));
   ASSERT_TRUE(Type({kEnter}));
   // Space on "Sort Now !" only takes up the menu.
   Select(kSorterHeader, kSortNow);
@@ -183,14 +190,14 @@ TEST_F(UserSorterScreenTest, OrderIsChosenOnTheScreenAndSortNowPacksInIt) {
   ASSERT_TRUE(Type({kSpace}));
   const Cells menu = ScreenNow();
   EXPECT_EQ(TextOf(menu, 24, 0, 16), "sort users now !");
-  Engine.userIndexValid = true;
+  Engine.user.indexValid = true;
   fake.atKey.clear();
   ASSERT_TRUE(Type({kEnter, kSpace, kSpace}));
   ASSERT_GE(fake.atKey.size(), 2u);
   EXPECT_EQ(TextOf(fake.atKey[1], 1, 2, 28), "■ Sortiere Userbase : 5 User") << "the pack's window";
   EXPECT_TRUE(SameCells(ScreenNow(), menu)) << "the menu is back as it was";
   EXPECT_EQ(Engine.stack[Engine.depth], AnchorOf(5));
-  EXPECT_FALSE(Engine.userIndexValid);
+  EXPECT_FALSE(Engine.user.indexValid);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Tavik Sysop", "Amy Alder", "Bert Bloom", "Zora Zed"}));
 }
 

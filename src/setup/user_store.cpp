@@ -5,28 +5,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/cp437.h"
 #include "core/dates.h"
-#include "core/file_access.h"
 #include "core/state.h"
-#include "setup/menu_engine.h"
-#include "setup/notice_box.h"
 #include "ui/screen.h"
 #include "userbase/user_merge.h"
 #include "userbase/userbase_lock.h"
 
 namespace {
-
-const auto kUserBaseFullText =
-    "Die Userbase hat inzwischen 65536 User, mehr nimmt sie nicht auf: der neue User wurde nicht "
-    "gespeichert"_cp;
-const auto kUserGoneText = "Diesen User gibt es in der Userbase nicht mehr"_cp;
-const auto kUserTwiceText = "Diesen User gibt es jetzt mehrmals in der Userbase"_cp;
-const auto kRecordBusyText =
-    "Der User ist von einem anderen Programm gesperrt: nichts geschrieben, die Änderung bleibt erhalten"_cp;
-const auto kRecordWaitText = "Der User wird gerade von einem anderen Programm geschrieben - warte ..."_cp;
-const auto kBaseBusyText = "Userbase gesperrt: nichts geschrieben, die Änderung bleibt erhalten"_cp;
-const auto kConflictText = ": diese Felder hat ein anderes Programm inzwischen auch geändert"_cp;
 
 // A node holds a record for one write; a sysop should not wait longer.
 constexpr int kRecordWaitMilliseconds = 4000;
@@ -57,15 +42,6 @@ void SetCentury(UserRecord& user, UserDate date, std::string_view century) {
 std::string TwoDigitCentury(int year) {
   int century = (year / 100) % 100;
   return std::string{static_cast<char>('0' + century / 10), static_cast<char>('0' + century % 10)};
-}
-
-// An existing user: each date the sysop changed takes its century along.
-void UpdateEditedCenturies(UserRecord& user, const UserRecord& loaded) {
-  for (UserDate date : kAllDates) {
-    if (!CarriesCentury(user, date) || DateOf(user, date).view() == DateOf(loaded, date).view()) continue;
-    std::string century = CenturyOfDate(DateOf(user, date).view(), date);
-    if (!century.empty()) SetCentury(user, date, century);
-  }
 }
 
 // The sysop's record, the pattern of what this board keeps in a record.
@@ -119,15 +95,12 @@ bool SameIndexEntry(const UserRecord& a, const UserRecord& b) {
   return x.nameCrc == y.nameCrc && x.handleCrc == y.handleCrc;
 }
 
-// A record a node is writing is waited for a moment, and the help row says so.
-bool LockRecordForTheSetup(DosFile& users, uint32_t n) {
+// A record a node is writing is waited for a moment, and the caller is told.
+bool LockRecordForTheSetup(DosFile& users, uint32_t n, void (*waiting)(bool)) {
   if (LockUserRecord(users, n, 0) == 0) return true;
-  SaveArea(0, HelpRow(), kScreenColumns, 1);
-  WriteField(kRecordWaitText, 0, HelpRow(), kScreenColumns);
-  PresentScreen();
+  if (waiting) waiting(true);
   bool locked = LockUserRecord(users, n, kRecordWaitMilliseconds) == 0;
-  RestoreArea();
-  PresentScreen();
+  if (waiting) waiting(false);
   return locked;
 }
 
@@ -137,40 +110,37 @@ bool AllAnswered(const std::vector<size_t>& conflicts, const std::vector<size_t>
   return true;
 }
 
-enum class Step { kWritten, kGone, kTwice, kBusy, kMoved, kAsk };
+enum class Step { kWritten, kGone, kTwice, kBusy, kMovedMeanwhile, kAsk };
 
 struct Attempt {
+  const UserSaveRequest& request;
   uint32_t hint;
-  const UserRecord& loaded;
-  const UserRecord& edited;
-  std::vector<size_t> answered;  // conflicts the sysop has decided
-  bool editedWins = false;
-  std::vector<size_t> conflicts;  // to ask about (kAsk)
-  UserRecord written{};
-  uint32_t at = 0;
+  UserSaveResult result;
 };
 
 // One go under the record's lock: find the user, re-read it, merge, write.
 Step TryStore(DosFile& users, Attempt& a) {
-  int64_t found = FindUserRecord(users, a.loaded, a.hint);
+  const UserRecord& loaded = a.request.loaded;
+  int64_t found = FindUserRecord(users, loaded, a.hint);
   if (found == kUserNotFound) return Step::kGone;
   if (found == kUserAmbiguous) return Step::kTwice;
   const uint32_t n = static_cast<uint32_t>(found);
   a.hint = n;
-  if (!LockRecordForTheSetup(users, n)) return Step::kBusy;
-  Step step = Step::kMoved;
+  if (!LockRecordForTheSetup(users, n, a.request.waiting)) return Step::kBusy;
+  Step step = Step::kMovedMeanwhile;
   UserRecord stored;
   if (n < FileSizeRecords(users)) {
     ReadUser(users, n, stored);
-    if (SameUser(stored, a.loaded)) step = Step::kAsk;
+    if (SameUser(stored, loaded)) step = Step::kAsk;
   }
   if (step == Step::kAsk) {
-    a.conflicts = ConflictingFields(a.loaded, stored, a.edited);
-    if (AllAnswered(a.conflicts, a.answered)) {
-      a.written = MergeUser(a.loaded, stored, a.edited, a.editedWins);
-      WriteUser(users, n, a.written);
-      if (!SameIndexEntry(a.written, stored)) WriteIndexEntry(users, n, a.written);
-      a.at = n;
+    a.result.conflicts = ConflictingFields(loaded, stored, a.request.edited);
+    if (AllAnswered(a.result.conflicts, a.request.answered)) {
+      a.result.written = MergeUser(loaded, stored, a.request.edited, a.request.editedWins);
+      WriteUser(users, n, a.result.written);
+      if (!SameIndexEntry(a.result.written, stored)) WriteIndexEntry(users, n, a.result.written);
+      a.result.at = n;
+      a.result.outcome = std::memcmp(&stored, &loaded, sizeof stored) == 0 ? UserSave::kStored : UserSave::kMerged;
       step = Step::kWritten;
     }
   }
@@ -200,30 +170,34 @@ std::string CenturyOfDate(std::string_view text, UserDate date) {
   return TwoDigitCentury(day.year);
 }
 
-void ShowUserNotFound(int64_t found, std::string_view what) {
-  std::string text(found == kUserAmbiguous ? std::string_view(kUserTwiceText) : std::string_view(kUserGoneText));
-  ShowNoticeBox(text + std::string(what));
-}
-
 bool LockUserBaseForTheSetup(DosFile& lock) {
-  SetOutputWindow(1, HelpRow() + 1, kScreenColumns, HelpRow() + 1);
+  SetOutputWindow(1, ScreenRows(), kScreenColumns, ScreenRows());
   bool locked = LockUserBase(lock, false);
   SetOutputWindow(1, 1, kScreenColumns, ScreenRows());
   return locked;
 }
 
-StoreOutcome StoreUserAsLoaded(uint32_t hint, const UserRecord& loaded, const UserRecord& edited,
-                               UserRecord& written, uint32_t& at) {
-  Attempt attempt{hint, loaded, edited};
+void UpdateEditedCenturies(UserRecord& user, const UserRecord& loaded) {
+  for (UserDate date : kAllDates) {
+    if (!CarriesCentury(user, date) || DateOf(user, date).view() == DateOf(loaded, date).view()) continue;
+    std::string century = CenturyOfDate(DateOf(user, date).view(), date);
+    if (!century.empty()) SetCentury(user, date, century);
+  }
+}
+
+int32_t AppendNewUser(UserRecord& user) {
+  FillNewUserCenturies(user);
+  return AppendUser(user);
+}
+
+UserSaveResult SaveUserAsLoaded(const UserSaveRequest& request) {
+  Attempt attempt{request, request.hint, {}};
   for (int tries = 0; tries < kStoreAttempts; ++tries) {
     DosFile lock, users;
-    if (!LockUserBaseForTheSetup(lock)) {
-      ShowNoticeBox(kBaseBusyText);
-      return StoreOutcome::kKeepEditing;
-    }
+    if (!LockUserBaseForTheSetup(lock)) return {UserSave::kBaseBusy};
     if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
       ReleaseLock(lock);
-      return StoreOutcome::kKeepEditing;
+      return {UserSave::kNotOpened};
     }
     Step step = TryStore(users, attempt);
     CloseFile(users);
@@ -231,59 +205,16 @@ StoreOutcome StoreUserAsLoaded(uint32_t hint, const UserRecord& loaded, const Us
     ReleaseLock(lock);
     switch (step) {
       case Step::kWritten:
-        // Stored elsewhere than listed: a pack has moved the users.
-        if (attempt.at != hint) Engine.userIndexValid = false;
-        written = attempt.written;
-        at = attempt.at;
-        return StoreOutcome::kWritten;
-      case Step::kGone:
-      case Step::kTwice:
-        Engine.userIndexValid = false;
-        ShowUserNotFound(step == Step::kGone ? kUserNotFound : kUserAmbiguous, ": nichts geschrieben"_cp);
-        return StoreOutcome::kNotWritten;
-      case Step::kBusy:
-        ShowNoticeBox(kRecordBusyText);
-        return StoreOutcome::kKeepEditing;
-      case Step::kMoved:
-        continue;
-      case Step::kAsk: {
-        ConflictAnswer answer = AskConflict(loaded.name.str() + std::string(std::string_view(kConflictText)),
-                                            FieldNames(attempt.conflicts));
-        if (answer == ConflictAnswer::kBack) return StoreOutcome::kKeepEditing;
-        attempt.answered = attempt.conflicts;
-        attempt.editedWins = answer == ConflictAnswer::kMine;
-        continue;
-      }
+        if (attempt.result.at != request.hint) attempt.result.outcome = UserSave::kMoved;
+        return attempt.result;
+      case Step::kGone: return {UserSave::kGone};
+      case Step::kTwice: return {UserSave::kTwice};
+      case Step::kBusy: return {UserSave::kRecordBusy};
+      case Step::kAsk:
+        attempt.result.outcome = UserSave::kConflict;
+        return attempt.result;
+      case Step::kMovedMeanwhile: continue;
     }
   }
-  ShowNoticeBox(kRecordBusyText);
-  return StoreOutcome::kKeepEditing;
-}
-
-bool StoreEditedUser() {
-  if (Engine.editedUser < 0) {
-    FillNewUserCenturies(CurrentUser);
-    int32_t n = AppendUser(CurrentUser);
-    if (n == kUserBaseFull) ShowNoticeBox(kUserBaseFullText);
-    if (n < 0) return true;
-    Engine.editedUser = n;
-    Engine.loadedUser = CurrentUser;
-    return true;
-  }
-  UpdateEditedCenturies(CurrentUser, Engine.loadedUser);
-  UserRecord written;
-  uint32_t at = 0;
-  switch (StoreUserAsLoaded(static_cast<uint32_t>(Engine.editedUser), Engine.loadedUser, CurrentUser, written, at)) {
-    case StoreOutcome::kKeepEditing:
-      return false;
-    case StoreOutcome::kNotWritten:
-      return true;
-    case StoreOutcome::kWritten:
-      break;
-  }
-  // What is on disk now is what the editor has loaded.
-  CurrentUser = written;
-  Engine.loadedUser = written;
-  Engine.editedUser = static_cast<int32_t>(at);
-  return true;
+  return {UserSave::kRecordBusy};
 }

@@ -1,37 +1,65 @@
-// Writing the user being edited back to the user base while the board runs.
+// Writing users back to the user base while the board runs. These functions
+// show no box and ask nothing: they say what happened, and the screen that
+// called them tells the sysop (setup/user_save.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/file_access.h"
 #include "userbase/user_record.h"
-
-// Item kind 72: the edited user (CurrentUser) appended when new
-// (Engine.editedUser -1), else merged into the user as it lies now (below).
-// Dates the sysop changed take their century along where the record keeps
-// one. False when the sysop is to go on editing (Esc in the conflict box, or
-// the record stayed locked): nothing was written and the edit is kept.
-bool StoreEditedUser();
 
 // The user base's lock together with the nodes, never during a pack; what
 // the lock has to report goes into the help row, not over the screen.
 bool LockUserBaseForTheSetup(DosFile& lock);
 
-// The box for a user FindUserRecord did not find once (kUserNotFound or
-// kUserAmbiguous), with `what` (cp437) after the reason.
-void ShowUserNotFound(int64_t found, std::string_view what);
+// What a save of one user came to.
+enum class UserSave {
+  kStored,      // written where it was loaded, nobody else had changed it
+  kMerged,      // written where it was loaded, with another program's changes kept
+  kMoved,       // written, but a pack had moved the user to another record
+  kConflict,    // fields another program changed too: the sysop's to decide
+  kGone,        // no record is that user any more
+  kTwice,       // more than one record is that user now
+  kRecordBusy,  // the record stayed locked by another program
+  kBaseBusy,    // the user base stayed locked (a pack)
+  kNotOpened,   // users.bbs could not be opened (reported by the file layer)
+};
 
-enum class StoreOutcome { kWritten, kNotWritten, kKeepEditing };
-// The fields `edited` changed against `loaded` (the user as read from record
-// `hint`, or as listed) put onto the record that holds that user now, under
-// its record lock, in one write, with its index entry. A field another
-// process changed too asks the sysop (Mine, Theirs, or back to editing).
-// kNotWritten, after a box, when no record or more than one is that user
-// now; kKeepEditing, after a box, when the sysop went back or the record
-// stayed busy. `written` and `at` receive what was stored where.
-StoreOutcome StoreUserAsLoaded(uint32_t hint, const UserRecord& loaded, const UserRecord& edited,
-                               UserRecord& written, uint32_t& at);
+inline bool UserWasWritten(UserSave outcome) {
+  return outcome == UserSave::kStored || outcome == UserSave::kMerged || outcome == UserSave::kMoved;
+}
+
+struct UserSaveRequest {
+  uint32_t hint;                 // the record the user was read from, or listed at
+  const UserRecord& loaded;      // the user as read
+  const UserRecord& edited;      // the user as the sysop left it
+  std::vector<size_t> answered;  // conflicting fields the sysop has decided
+  bool editedWins = false;       // the decision: the sysop's values
+  // Told true before waiting for a record a node is writing, false after.
+  void (*waiting)(bool) = nullptr;
+};
+
+struct UserSaveResult {
+  UserSave outcome = UserSave::kNotOpened;
+  UserRecord written{};            // what was stored (written outcomes)
+  uint32_t at = 0;                 // where
+  std::vector<size_t> conflicts;   // kConflict: the fields to ask about
+};
+
+// The fields `edited` changed against `loaded` put onto the record that holds
+// that user now, under its record lock, in one write, with its index entry.
+// A conflict is only settled by a request whose `answered` holds its fields.
+UserSaveResult SaveUserAsLoaded(const UserSaveRequest& request);
+
+// A new user appended, its centuries filled in where the board keeps them:
+// its record number, -1 when a file could not be opened, kUserBaseFull.
+int32_t AppendNewUser(UserRecord& user);
+// Before an existing user is saved: each date the sysop changed takes its
+// century along where the record keeps one.
+void UpdateEditedCenturies(UserRecord& user, const UserRecord& loaded);
 
 // Boards from RemoteAccess 2.60 on keep the century ("19", "20") of each of
 // the four dates in a string[2] among the record's reserved bytes.

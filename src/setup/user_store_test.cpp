@@ -1,4 +1,5 @@
 #include "setup/user_store.h"
+#include "setup/user_save.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,8 @@ struct UserStoreTest : ::testing::Test {
   // The editor as the list leaves it: user n loaded into the buffer.
   void Open(int32_t n) {
     CurrentUser = users[static_cast<size_t>(n)];
-    Engine.loadedUser = CurrentUser;
-    Engine.editedUser = n;
+    Engine.user.loaded = CurrentUser;
+    Engine.user.record = n;
   }
 };
 
@@ -78,7 +79,7 @@ TEST_F(UserStoreTest, ExistingUserChangesOnlyItsRecordAndItsIndexEntry) {
     std::string indexBefore = File("usersidx.bbs");
     Open(1);
     c.change(CurrentUser);
-    StoreEditedUser();
+    StoreEditedUser(Engine.user);
     std::vector<UserRecord> expected = users;
     expected[1] = CurrentUser;
     std::vector<UserRecord> stored = testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs");
@@ -90,7 +91,7 @@ TEST_F(UserStoreTest, ExistingUserChangesOnlyItsRecordAndItsIndexEntry) {
     if (!c.indexChanges) {
       EXPECT_EQ(File("usersidx.bbs"), indexBefore);
     }
-    EXPECT_EQ(Bytes(Engine.loadedUser), Bytes(CurrentUser)) << "the stored user is the loaded one now";
+    EXPECT_EQ(Bytes(Engine.user.loaded), Bytes(CurrentUser)) << "the stored user is the loaded one now";
     EXPECT_TRUE(Engine.notice.empty());
   }
 }
@@ -99,7 +100,7 @@ TEST_F(UserStoreTest, IndexThatEndsEarlyIsFilledUpToTheRecord) {
   testbase::WriteRecordsTo(fake.fake, "usersidx.bbs", std::vector<UserIndexRecord>{MakeUserIndexRecord(users[0])});
   Open(2);
   CurrentUser.name.assign("Carla Cron");
-  StoreEditedUser();
+  StoreEditedUser(Engine.user);
   std::vector<UserRecord> expected = users;
   expected[2] = CurrentUser;
   std::vector<UserIndexRecord> index = IndexOf(expected);
@@ -111,7 +112,7 @@ TEST_F(UserStoreTest, UsersBbsIsOpenedDenyNone) {
   CurrentUser.name.assign("Bert Neu");
   fake->openModes.clear();
   fake->openedPaths.clear();
-  StoreEditedUser();
+  StoreEditedUser(Engine.user);
   ASSERT_EQ(fake->openModes.size(), fake->openedPaths.size());
   for (size_t i = 0; i < fake->openedPaths.size(); ++i)
     EXPECT_EQ(fake->openModes[i] & 0x70, os::kModeDenyNone & 0x70) << fake->openedPaths[i];
@@ -161,23 +162,23 @@ TEST_F(UserStoreTest, ChangesGoOntoTheUserAsItIsNowWhereverItIs) {
     const UserRecord edited = CurrentUser;
     fake->keys.assign(c.keys.begin(), c.keys.end());
     fake->keys.push_back(kAnyKey);  // left over unless a box too many took it
-    Engine.userIndexValid = true;
-    EXPECT_EQ(StoreEditedUser(), c.stored);
+    Engine.user.indexValid = true;
+    EXPECT_EQ(StoreEditedUser(Engine.user), c.stored);
     EXPECT_EQ(fake->keys.size(), 1u) << "every box answered, no box more";
     std::vector<UserRecord> expected = now;
     if (c.at >= 0) {
       UserRecord& u = expected[static_cast<size_t>(c.at)];
       u = users[1];
       c.expected(u);
-      EXPECT_EQ(Engine.editedUser, c.at);
-      EXPECT_EQ(Bytes(Engine.loadedUser), Bytes(u)) << "the editor holds what was stored";
+      EXPECT_EQ(Engine.user.record, c.at);
+      EXPECT_EQ(Bytes(Engine.user.loaded), Bytes(u)) << "the editor holds what was stored";
     }
     std::vector<UserRecord> stored = testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs");
     ASSERT_EQ(stored.size(), expected.size());
     for (size_t i = 0; i < stored.size(); ++i) EXPECT_EQ(Bytes(stored[i]), Bytes(expected[i])) << "record " << i;
     EXPECT_EQ(File("usersidx.bbs"), indexBefore) << "name and handle are as they were";
     if (!c.stored) EXPECT_EQ(Bytes(CurrentUser), Bytes(edited)) << "the edit is kept";
-    EXPECT_EQ(Engine.userIndexValid, c.at == 1 || (c.at < 0 && !c.stored)) << "the list rebuilt when moved or gone";
+    EXPECT_EQ(Engine.user.indexValid, c.at == 1 || (c.at < 0 && !c.stored)) << "the list rebuilt when moved or gone";
   }
 }
 
@@ -190,16 +191,78 @@ TEST_F(UserStoreTest, ARecordAnotherWriterHoldsIsWaitedForThenTheEditIsKept) {
   const std::string before = File("users.bbs");
   int slept = fake->sleptMilliseconds;
   fake->keys.assign({os::KeyPress{13, 0x1C}});
-  EXPECT_FALSE(StoreEditedUser());
+  EXPECT_FALSE(StoreEditedUser(Engine.user));
   EXPECT_TRUE(fake->keys.empty()) << "a box said so";
   EXPECT_GE(fake->sleptMilliseconds - slept, 2000) << "it waited a moment";
   EXPECT_LE(fake->sleptMilliseconds - slept, 10000) << "but not long";
   EXPECT_EQ(File("users.bbs"), before);
   EXPECT_EQ(CurrentUser.security, 99);
   UnlockUserRecord(holder, 1);
-  EXPECT_TRUE(StoreEditedUser());
+  EXPECT_TRUE(StoreEditedUser(Engine.user));
   EXPECT_EQ(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[1].security, 99);
   CloseFile(holder);
+}
+
+// The store itself asks nothing and shows nothing: it says what happened,
+// and a conflict is written only once the request carries its answer.
+TEST_F(UserStoreTest, SaveSaysWhatHappenedWithoutABox) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<UserRecord>&)> meanwhile;
+    bool holdRecord;  // another writer keeps record 1 locked
+    UserSave outcome;
+    uint32_t at;
+  } cases[] = {
+      {"nobody else", [](auto&) {}, false, UserSave::kStored, 1},
+      {"a node counted a call", [](auto& b) { b[1].noCalls = 18; }, false, UserSave::kMerged, 1},
+      {"a pack moved the user", [](auto& b) { std::swap(b[1], b[2]); }, false, UserSave::kMoved, 2},
+      {"both changed the level", [](auto& b) { b[1].security = 5; }, false, UserSave::kConflict, 0},
+      {"the user is gone", [](auto& b) { b.erase(b.begin() + 1); }, false, UserSave::kGone, 0},
+      {"the user is there twice", [](auto& b) { b[2] = b[1]; b[0] = b[1]; b[1] = User("Otto"); }, false,
+       UserSave::kTwice, 0},
+      {"the record is held", [](auto&) {}, true, UserSave::kRecordBusy, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<UserRecord> now = users;
+    c.meanwhile(now);
+    WriteBase(now);
+    DosFile holder;
+    if (c.holdRecord) {
+      ASSERT_FALSE(OpenUserBaseFile(holder, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+      ASSERT_EQ(LockUserRecord(holder, 1, 0), 0);
+    }
+    const std::string before = File("users.bbs");
+    UserRecord edited = users[1];
+    edited.security = 99;
+    static int waits;
+    waits = 0;
+    UserSaveRequest request{1, users[1], edited};
+    request.waiting = [](bool) { ++waits; };
+    fake->keys.assign({os::KeyPress{13, 0x1C}});
+    UserSaveResult result = SaveUserAsLoaded(request);
+    if (c.holdRecord) {
+      UnlockUserRecord(holder, 1);
+      CloseFile(holder);
+    }
+    EXPECT_EQ(result.outcome, c.outcome);
+    EXPECT_EQ(UserWasWritten(result.outcome), File("users.bbs") != before);
+    EXPECT_EQ(fake->keys.size(), 1u) << "no box took the key";
+    EXPECT_EQ(waits, c.holdRecord ? 2 : 0) << "told when it begins and ends to wait";
+    if (UserWasWritten(result.outcome)) {
+      EXPECT_EQ(result.at, c.at);
+      EXPECT_EQ(result.written.security, 99);
+      EXPECT_EQ(Bytes(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[c.at]), Bytes(result.written));
+    }
+    if (result.outcome != UserSave::kConflict) continue;
+    ASSERT_FALSE(result.conflicts.empty());
+    // Answered with the sysop's values, the same request writes.
+    request.answered = result.conflicts;
+    request.editedWins = true;
+    UserSaveResult answered = SaveUserAsLoaded(request);
+    EXPECT_EQ(answered.outcome, UserSave::kMerged);
+    EXPECT_EQ(testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[1].security, 99);
+  }
 }
 
 TEST_F(UserStoreTest, NewUserIsAppendedToAllItsFiles) {
@@ -212,10 +275,10 @@ TEST_F(UserStoreTest, NewUserIsAppendedToAllItsFiles) {
       testbase::WriteRecordsTo(fake.fake, "lastread.bbs", std::vector<std::array<uint8_t, kLastReadRecordSize>>(3));
     PrepareNewUser();
     CurrentUser.name.assign("Dora Neu");
-    Engine.editedUser = -1;
-    Engine.loadedUser = CurrentUser;
-    StoreEditedUser();
-    EXPECT_EQ(Engine.editedUser, 3);
+    Engine.user.record = -1;
+    Engine.user.loaded = CurrentUser;
+    StoreEditedUser(Engine.user);
+    EXPECT_EQ(Engine.user.record, 3);
     std::vector<UserRecord> stored = testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs");
     ASSERT_EQ(stored.size(), 4u);
     EXPECT_EQ(stored[3].name.str(), "Dora Neu");
@@ -239,11 +302,11 @@ TEST_F(UserStoreTest, NoNewUserBeyondTheCeiling) {
   const std::string xi = File("usersxi.bbs"), lastRead = File("lastread.bbs"), index = File("usersidx.bbs");
   PrepareNewUser();
   CurrentUser.name.assign("Dora Neu");
-  Engine.editedUser = -1;
-  Engine.loadedUser = CurrentUser;
+  Engine.user.record = -1;
+  Engine.user.loaded = CurrentUser;
   fake->RecordScreenAtKeys();
-  StoreEditedUser();
-  EXPECT_EQ(Engine.editedUser, -1) << "still a new user, its edit kept";
+  StoreEditedUser(Engine.user);
+  EXPECT_EQ(Engine.user.record, -1) << "still a new user, its edit kept";
   EXPECT_EQ(CurrentUser.name.str(), "Dora Neu");
   EXPECT_EQ(std::filesystem::file_size(testbase::BasePath(fake.fake, "users.bbs")),
             static_cast<uintmax_t>(kMaxSortableUsers) * sizeof(UserRecord));
@@ -286,7 +349,7 @@ TEST_F(UserStoreTest, EditedDatesTakeTheirCenturyWhereTheRecordKeepsOne) {
   CurrentUser.birthDate.assign("bad-date");  // changed, but no date: left alone
   CurrentUser.subDate.assign("01-01-30");   // changed, but no century kept
   SetReserved(CurrentUser, kFirstCentury, "\x02" "19");
-  StoreEditedUser();
+  StoreEditedUser(Engine.user);
   UserRecord stored = testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs")[1];
   EXPECT_EQ(Reserved(stored, kLastCentury, 3), "\x02" "19");
   EXPECT_EQ(Reserved(stored, kFirstCentury, 3), "\x02" "19") << "unchanged date";
@@ -306,9 +369,9 @@ TEST_F(UserStoreTest, NewUserGetsTheCenturiesWhenTheSysopsRecordKeepsThem) {
     PrepareNewUser();  // today's dates, no birth date
     CurrentUser.name.assign("Dora Neu");
     CurrentUser.subDate.assign("06-30-89");
-    Engine.editedUser = -1;
-    Engine.loadedUser = CurrentUser;
-    StoreEditedUser();
+    Engine.user.record = -1;
+    Engine.user.loaded = CurrentUser;
+    StoreEditedUser(Engine.user);
     UserRecord stored = testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs").back();
     ASSERT_EQ(stored.name.str(), "Dora Neu");
     if (sysopCarries) {

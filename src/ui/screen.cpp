@@ -1,6 +1,9 @@
 #include "ui/screen.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/program.h"
 #include "core/setup_config.h"
@@ -31,8 +34,10 @@ int ScreenRows() { return TallScreen ? 50 : 25; }
 
 namespace {
 
-// What the terminal shows now; wait loops present constantly and only a
-// change is worth a terminal write.
+// What the terminal shows now. The drawing primitives only fill the cell
+// buffer; the terminal gets the cells that changed when the program waits (for
+// a key, a lock, a report line to be read), so a screen drawn over and over
+// before a wait costs one write, and an unchanged one none.
 struct Presented {
   os::Console* on = nullptr;
   os::Cell cells[kCells];
@@ -77,8 +82,10 @@ void PresentScreen() {
 }
 
 void ClearScreen(uint8_t attribute) {
-  for (os::Cell& cell : Screen) cell = os::Cell{' ', attribute};
-  PresentScreen();
+  // Doubling copies: the screen is cleared under every menu repaint.
+  Screen[0] = os::Cell{' ', attribute};
+  for (int filled = 1; filled < kCells; filled *= 2)
+    std::memcpy(Screen + filled, Screen, static_cast<size_t>(filled < kCells - filled ? filled : kCells - filled) * sizeof(os::Cell));
 }
 
 // ---------------------------------------------------------------- boxes
@@ -182,29 +189,99 @@ struct BoxTextReader {
   }
 };
 
-}  // namespace
+// A box or a picture is a pure function of its text, its place and (for a
+// box) the frame, marker and colour settings. The screens under a menu are
+// painted again and again from the same few, so the last ones drawn are kept
+// as the cells they wrote, found again by everything they were drawn from.
+struct KeptDrawing {
+  struct Span {
+    int first, count;
+  };
+  std::string from;
+  std::vector<Span> spans;
+  std::vector<os::Cell> cells;  // the spans' cells, one after the other
 
-void DrawBoxText(std::string_view text, int x, int y, int width, int height) {
-  if (width <= 0 || height <= 0) return;
+  void Put(int index, os::Cell cell) {
+    if (index < 0 || index >= kCells) return;
+    if (spans.empty() || spans.back().first + spans.back().count != index) spans.push_back(Span{index, 0});
+    ++spans.back().count;
+    cells.push_back(cell);
+  }
+  // Room for `count` cells from `index` on, to be written in place.
+  os::Cell* Row(int index, int count) {
+    spans.push_back(Span{index, count});
+    cells.resize(cells.size() + static_cast<size_t>(count));
+    return cells.data() + cells.size() - count;
+  }
+  void Show() const {
+    size_t at = 0;
+    for (const Span& span : spans) {
+      std::memcpy(&Screen[span.first], &cells[at], static_cast<size_t>(span.count) * sizeof(os::Cell));
+      at += static_cast<size_t>(span.count);
+    }
+  }
+};
+
+constexpr int kKeptDrawings = 16;
+KeptDrawing keptDrawings[kKeptDrawings];
+int nextKept = 0;
+
+void AppendBytes(std::string& to, const void* bytes, size_t size) {
+  to.append(static_cast<const char*>(bytes), size);
+}
+
+// Draws what `from` names, from the kept cells when it was drawn lately.
+template <class Render>
+void DrawKept(std::string from, Render render) {
+  for (const KeptDrawing& kept : keptDrawings)
+    if (kept.from == from) return kept.Show();
+  KeptDrawing& kept = keptDrawings[nextKept];
+  nextKept = (nextKept + 1) % kKeptDrawings;
+  kept.from = std::move(from);
+  kept.spans.clear();
+  kept.cells.clear();
+  render(kept);
+  kept.Show();
+}
+
+void RenderBox(std::string_view text, int x, int y, int width, int height, KeptDrawing& out) {
   BoxTextReader reader;
   reader.text = text;
   reader.resumeAfter = x == 0 ? 1 : 3;
   reader.StartRun(2, true, ' ');
+  // The cells k of a row that land on the screen, at 1-based column x + k.
+  const int firstK = x < 1 ? 1 - x : 0;
+  const int lastK = x + width > kScreenColumns ? kScreenColumns - x : width;
   for (int j = 0; j <= height; ++j) {
     int m = j == 0 ? 0 : 4 * j / height + 1;
     const ColouredLine<10>& templateRow = Config.FrameTemplate[m];
+    const int row = y + j;
+    os::Cell* shown = row >= 1 && row <= kScreenMaxRows && firstK <= lastK
+                          ? out.Row(IndexOf(x + firstK - 1, row - 1), lastK - firstK + 1)
+                          : nullptr;
     for (int k = 0; k <= width; ++k) {
       int o = k == 0 ? 1 : 8 * k / width + 2;
       uint8_t character = static_cast<uint8_t>(templateRow.text.chars[o - 1]);
       uint8_t attribute = static_cast<uint8_t>(templateRow.colours.chars[o - 1]);
       if (!reader.skipRow && !reader.ended) reader.Cell(&character, &attribute);
-      int column = x + k, row = y + j;
-      if (column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenMaxRows)
-        Screen[IndexOf(column - 1, row - 1)] = os::Cell{character, attribute};
+      if (shown && k >= firstK && k <= lastK) shown[k - firstK] = os::Cell{character, attribute};
     }
     reader.skipRow = false;
   }
-  PresentScreen();
+}
+
+}  // namespace
+
+void DrawBoxText(std::string_view text, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const int place[4] = {x, y, width, height};
+  std::string from = "box";
+  AppendBytes(from, place, sizeof place);
+  AppendBytes(from, Config.FrameTemplate, sizeof Config.FrameTemplate);
+  AppendBytes(from, Config.TitleMarkers, sizeof Config.TitleMarkers);
+  AppendBytes(from, Config.ColourPatterns, sizeof Config.ColourPatterns);
+  from += text;
+  DrawKept(std::move(from), [&](KeptDrawing& out) { RenderBox(text, x, y, width, height, out); });
 }
 
 void DrawBox(int textIndex, int x, int y, int width, int height) {
@@ -213,12 +290,14 @@ void DrawBox(int textIndex, int x, int y, int width, int height) {
 
 // ---------------------------------------------------------------- pictures
 
-void DrawPictureText(std::string_view picture, int column, int row) {
+namespace {
+
+void RenderPicture(std::string_view picture, int column, int row, KeptDrawing& out) {
   uint8_t attribute = 0;
   int c = column, r = row;
   auto put = [&](uint8_t character) {
     if (c >= 0 && c < kScreenColumns && r >= 0 && r < kScreenMaxRows)
-      Screen[IndexOf(c, r)] = os::Cell{character, attribute};
+      out.Put(IndexOf(c, r), os::Cell{character, attribute});
     ++c;
   };
   for (size_t i = 0; i < picture.size();) {
@@ -247,7 +326,16 @@ void DrawPictureText(std::string_view picture, int column, int row) {
       put(b);
     }
   }
-  PresentScreen();
+}
+
+}  // namespace
+
+void DrawPictureText(std::string_view picture, int column, int row) {
+  const int place[2] = {column, row};
+  std::string from = "picture";
+  AppendBytes(from, place, sizeof place);
+  from += picture;
+  DrawKept(std::move(from), [&](KeptDrawing& out) { RenderPicture(picture, column, row, out); });
 }
 
 void DrawPicture(int textIndex, int column, int row) {
@@ -258,19 +346,20 @@ void DrawPicture(int textIndex, int column, int row) {
 
 namespace {
 
-// One byte a cell, into the characters or the attributes, from (column, row) on.
-void WriteCellBytes(std::string_view bytes, int column, int row, uint8_t os::Cell::*part) {
-  int index = IndexOf(column, row);
-  for (size_t i = 0; i < bytes.size() && i < 80; ++i, ++index)
-    if (index >= 0 && index < kCells) Screen[index].*part = static_cast<uint8_t>(bytes[i]);
-  PresentScreen();
-}
-
-std::string CutAndPad(std::string_view text, int width, char fill) {
-  if (width <= 0) return "";
-  std::string out(text.substr(0, static_cast<size_t>(width)));
-  out.resize(static_cast<size_t>(width), fill);
-  return out;
+// One byte a cell, into the characters or the attributes, from (column, row)
+// on, at most 80 cells: bytes[i] for i in [from, to), `fill` after them up to
+// `width`. A run past column 79 goes on in the next row; nothing lands
+// outside the buffer.
+void WriteCellBytes(std::string_view bytes, int column, int row, uint8_t os::Cell::*part, int width = -1,
+                    uint8_t fill = 0) {
+  const int start = IndexOf(column, row);
+  const int given = bytes.size() < 80 ? static_cast<int>(bytes.size()) : 80;
+  const int count = width < 0 ? given : width < 80 ? width : 80;
+  const int written = given < count ? given : count;
+  const int first = start < 0 ? -start : 0;
+  const int end = kCells - start < count ? kCells - start : count;
+  for (int i = first; i < end && i < written; ++i) Screen[start + i].*part = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+  for (int i = written > first ? written : first; i < end; ++i) Screen[start + i].*part = fill;
 }
 
 }  // namespace
@@ -280,7 +369,7 @@ void WriteChars(std::string_view text, int column, int row) {
 }
 
 void WriteField(std::string_view text, int column, int row, int width) {
-  WriteChars(CutAndPad(text, width, ' '), column, row);
+  if (width > 0) WriteCellBytes(text, column, row, &os::Cell::character, width, ' ');
 }
 
 void WriteColours(std::string_view colours, int column, int row) {
@@ -288,11 +377,11 @@ void WriteColours(std::string_view colours, int column, int row) {
 }
 
 void WriteColoursPadded(std::string_view colours, int column, int row, int width) {
-  WriteColours(CutAndPad(colours, width, 15), column, row);
+  if (width > 0) WriteCellBytes(colours, column, row, &os::Cell::attribute, width, 15);
 }
 
 void PaintBar(int column, int row, int width, uint8_t attribute) {
-  WriteColours(CutAndPad("", width, static_cast<char>(attribute)), column, row);
+  if (width > 0) WriteCellBytes("", column, row, &os::Cell::attribute, width, attribute);
 }
 
 // ---------------------------------------------------------------- save stack
@@ -344,20 +433,17 @@ void RestoreArea() {
       PutCell(IndexOf(c, r), cell.character, cell.attribute);
     }
   --savedRectangles;
-  PresentScreen();
 }
 
 // ---------------------------------------------------------------- keyboard
 
 void SetCursorShape(int n) {
   cursorShape = n < 0 ? 0 : n > 8 ? 8 : n;
-  PresentScreen();
 }
 
 void PlaceCursor(int column, int row) {
   cursorColumn = column;
   cursorRow = row;
-  PresentScreen();
 }
 
 KeyEvent ReadKeyEvent() {
@@ -399,7 +485,7 @@ bool PollKey() {
 // ---------------------------------------------------------------- field editor
 
 void ShowFieldText(std::string_view text, int column, int row, int maxLength) {
-  WriteChars(CutAndPad(text, maxLength, static_cast<char>(0xB0)), column, row);
+  if (maxLength > 0) WriteCellBytes(text, column, row, &os::Cell::character, maxLength, 0xB0);
 }
 
 namespace {
@@ -622,5 +708,4 @@ void ConsoleClear() {
   window.column = window.left;
   window.row = window.top;
   FollowWithCursor();
-  PresentScreen();
 }

@@ -23,9 +23,13 @@ struct KeyEvent {
 };
 
 // Encoded texts of the screens (box texts and pictures), by index; each ends in byte 28.
+// The first kScreenTextCount are written in ui; the menu table adds the texts
+// its screens bring and gets the next index for each.
 inline constexpr int kScreenTextCount = 207;
 std::string_view ScreenText(int index);
 bool ScreenTextIsEmpty(int index);  // nothing but the end byte
+int AddScreenText(std::string encoded);
+int ScreenTextTotal();  // the written ones and the added ones
 
 void ClearScreen(uint8_t attribute);
 void DrawBox(int textIndex, int x, int y, int width, int height);  // 1-based x, y
@@ -79,7 +83,9 @@ void SetStringElement(uint8_t* array, int i, int size, std::string_view text);
 // the normal cursor: the screen of a fresh process (tests).
 void ResetScreenState();
 
-// Shows the cell buffer on the terminal (nothing without one).
+// Shows the cell buffer on the terminal (nothing without one), only the cells
+// that changed since it last did. Drawing fills the buffer alone; the key reads
+// present it, and so must whatever waits for something else (a lock, a pause).
 void PresentScreen();
 // The setup program's screen: the terminal's alternate screen while it
 // runs. Once left, nothing is presented any more and the report is plain text.
@@ -88,7 +94,8 @@ void LeaveFullScreen();
 bool ScreenWasLeft();
 
 // The batch report window: text written at the window's cursor, scrolling
-// inside columns left..right and rows top..bottom (1-based, inclusive).
+// inside columns left..right and rows top..bottom (1-based, inclusive). A
+// report line is presented as it is written: the sysop watches it come.
 void SetOutputWindow(int left, int top, int right, int bottom);
 void ConsoleWrite(std::string_view cp437);  // "\n" starts a new line
 void ConsoleSetAttribute(uint8_t attribute);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/cp437.h"
 #include "core/setup_config.h"
@@ -93,6 +95,46 @@ TEST_F(ScreenTest, LineEndsRunsAndTheLeftColumn) {
   DrawBoxText("\x1c", 76, 1, 10, 2);
   EXPECT_EQ(At(79, 0).character, static_cast<uint8_t>("─"_cp.bytes[0]));
   EXPECT_EQ(At(0, 1).character, ' ');
+}
+
+// A box drawn again is drawn as its settings are now: each setting it reads,
+// changed between two draws of the same box, shows in the second one.
+TEST_F(ScreenTest, ABoxDrawnAgainShowsTheSettingsAsTheyAreNow) {
+  const std::string_view text = "\x0c\x1d\x1d" "Title\x1c";
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    int column, row;  // a cell it shows in (0-based)
+  };
+  const Change changes[] = {
+      {"frame", [] { Config.FrameTemplate[5].text.chars[9] = 'Z'; }, 39, 10},
+      {"frame colour", [] { Config.FrameTemplate[0].colours.chars[0] = 0x5A; }, 9, 4},
+      {"title marker", [] { Config.TitleMarkers[0].text.chars[0] = 'M'; }, 11, 4},
+      {"colour pattern", [] { Config.ColourPatterns[0].chars[0] = 0x3C; }, 13, 4},
+  };
+  for (const Change& change : changes) {
+    ScreenLayoutDefaults();
+    ClearScreen(0x07);
+    DrawBoxText(text, 10, 5, 30, 6);
+    const os::Cell before = At(change.column, change.row);
+    change.apply();
+    ClearScreen(0x07);
+    DrawBoxText(text, 10, 5, 30, 6);
+    const os::Cell after = At(change.column, change.row);
+    EXPECT_TRUE(before.character != after.character || before.attribute != after.attribute) << change.what;
+    // The same box somewhere else, and at column 1, is the same box.
+    ClearScreen(0x07);
+    DrawBoxText(text, 30, 20, 30, 6);
+    EXPECT_EQ(At(change.column + 20, change.row + 15).character, after.character) << change.what;
+    EXPECT_EQ(At(change.column + 20, change.row + 15).attribute, after.attribute) << change.what;
+  }
+  // Column 0 resumes a broken line sooner: not the same cells as column 1.
+  ClearScreen(0x07);
+  DrawBoxText("ab\x18" "cd\x1c", 1, 1, 20, 3);
+  EXPECT_EQ(RowText(3, 1, 2), "cd");
+  ClearScreen(0x07);
+  DrawBoxText("ab\x18" "cd\x1c", 0, 1, 20, 3);
+  EXPECT_EQ(RowText(0, 1, 2), "cd");
 }
 
 TEST_F(ScreenTest, DiskAccessBoxCarriesItsTitle) {
@@ -340,34 +382,62 @@ TEST_F(ScreenTest, ReportWindowWrapsAndScrolls) {
   EXPECT_EQ(RowText(0, 2, 8), "        ");
 }
 
-// Counts what reaches the terminal.
+// Keeps what reaches the terminal.
 struct TerminalFake : FakeOs {
   int presented = 0;
   int rows = 0;
-  os::Cell first{};
+  std::vector<os::Cell> shown;
   void PresentScreen(const os::Cell* cells, int r, int, int, int) override {
     ++presented;
     rows = r;
-    first = cells[0];
+    shown.assign(cells, cells + r * kScreenColumns);
+  }
+  bool ShowsTheScreen() const {
+    return std::memcmp(shown.data(), Screen, shown.size() * sizeof(os::Cell)) == 0;
   }
 };
 
-TEST(ScreenPresent, OnlyOnATerminalAndOnlyChanges) {
+// A menu as the engine paints it: a cleared screen, a box, a label, the bar.
+void PaintAMenu(uint8_t bar) {
+  ClearScreen(0x07);
+  DrawBoxText("\x0c" "Menu\x1c", 10, 5, 30, 8);
+  WriteChars("Entry", 12, 6);
+  PaintBar(11, 6, 20, bar);
+  SetCursorShape(0);
+}
+
+TEST(ScreenPresent, DrawingReachesTheTerminalOnceWhenAKeyIsAwaitedAndOnlyWhenChanged) {
   TerminalFake terminal;
   os::Install(terminal.AsSeam());
-  ClearScreen(0x07);
-  EXPECT_EQ(terminal.presented, 0);
-  terminal.outputIsTerminal = true;
-  ConsoleWrite("x");
-  int after = terminal.presented;
-  EXPECT_GE(after, 1);
-  PresentScreen();
+  ResetScreenState();
+  ScreenLayoutDefaults();
+  PaintAMenu(0x4F);
   PollKey();
-  EXPECT_EQ(terminal.presented, after);  // nothing changed since
-  PaintBar(0, 0, 1, 0x4F);
-  EXPECT_EQ(terminal.presented, after + 1);
-  EXPECT_EQ(terminal.first.attribute, 0x4F);
+  EXPECT_EQ(terminal.presented, 0);  // not a terminal
+  terminal.outputIsTerminal = true;
+  PaintAMenu(0x4F);
+  PaintAMenu(0x4F);
+  EXPECT_EQ(terminal.presented, 0);  // drawing alone sends nothing
+  PollKey();
+  EXPECT_EQ(terminal.presented, 1);
+  EXPECT_TRUE(terminal.ShowsTheScreen());
   EXPECT_EQ(terminal.rows, 25);
+  // The screens below repainted to the same cells: nothing to send.
+  PaintAMenu(0x1F);
+  PaintAMenu(0x4F);
+  terminal.keys.push_back(os::KeyPress{'a', 0x1E});
+  ReadKeyEvent();
+  EXPECT_EQ(terminal.presented, 1);
+  // A changed bar goes out at the next wait, as the screen stands then.
+  PaintAMenu(0x1F);
+  ReadKeyEvent();
+  EXPECT_EQ(terminal.presented, 2);
+  EXPECT_TRUE(terminal.ShowsTheScreen());
+  EXPECT_EQ(terminal.shown[6 * kScreenColumns + 11].attribute, 0x1F);
+  // A report line shows as it is written.
+  ConsoleWrite("x");
+  EXPECT_EQ(terminal.presented, 3);
+  EXPECT_TRUE(terminal.ShowsTheScreen());
   os::Install({});
 }
 

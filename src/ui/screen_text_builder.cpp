@@ -27,7 +27,7 @@ void AppendBlanks(std::string& out, int n) {
 template <typename Labels>
 void SortByPlace(Labels& labels) {
   std::stable_sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) {
-    return a.row != b.row ? a.row < b.row : a.column < b.column;
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
   });
 }
 
@@ -91,7 +91,7 @@ std::string EncodeBox(const BoxContent& box) {
   int column = 0;
   char pattern = kPatternTitle;
   for (const Label& label : labels) {
-    while (row < label.row) {
+    while (row < label.y) {
       out += kLineEnd;
       ++row;
       column = textColumn;
@@ -102,8 +102,8 @@ std::string EncodeBox(const BoxContent& box) {
       out += kPatternText;
       pattern = kPatternText;
     }
-    AppendBlanks(out, label.column - column);
-    column = label.column + AppendLabel(out, label.text, pattern);
+    AppendBlanks(out, label.x - column);
+    column = label.x + AppendLabel(out, label.text, pattern);
   }
   out += kEnd;
   return out;
@@ -115,13 +115,13 @@ std::string EncodePicture(int column, int row, std::vector<PictureLabel> labels)
   int atRow = row, atColumn = column;
   int foreground = 0, background = 0;
   for (const PictureLabel& label : labels) {
-    while (atRow < label.row) {
+    while (atRow < label.y) {
       out += kLineEnd;
       ++atRow;
       atColumn = column;
     }
     int fg = label.attribute & 0x0F, bg = (label.attribute >> 4) & 0x07;
-    if (label.column > atColumn) AppendBlanks(out, label.column - atColumn);
+    if (label.x > atColumn) AppendBlanks(out, label.x - atColumn);
     if (bg != background) {
       out += static_cast<char>(16 + bg);
       background = bg;
@@ -131,7 +131,7 @@ std::string EncodePicture(int column, int row, std::vector<PictureLabel> labels)
       foreground = fg;
     }
     for (char c : label.text) AppendGlyph(out, c);
-    atColumn = label.column + static_cast<int>(label.text.size());
+    atColumn = label.x + static_cast<int>(label.text.size());
   }
   out += kEnd;
   return out;
@@ -142,11 +142,6 @@ std::string Help(std::string_view text) {
   out += text;
   out += kEnd;
   return out;
-}
-
-void SetHelp(TextArray& texts, int base, std::initializer_list<std::string_view> lines) {
-  int i = base;
-  for (std::string_view line : lines) texts[static_cast<size_t>(i++)] = Help(line);
 }
 
 }  // namespace screen_texts

@@ -17,8 +17,8 @@ namespace screen_texts {
 
 struct Label {
   // Copies: the literals the screens are written with are temporaries.
-  Label(int r, int c, std::string_view t) : row(r), column(c), text(t) {}
-  int row, column;   // 0-based screen position with the box at its place
+  Label(int x_, int y_, std::string_view t) : x(x_), y(y_), text(t) {}
+  int x, y;          // 0-based screen column and row with the box at its place, as a bar's
   std::string text;  // code page 437
 };
 
@@ -36,26 +36,19 @@ using TextArray = std::array<std::string, kScreenTextCount>;
 
 std::string EncodeBox(const BoxContent& box);
 
-// A picture of labels in one colour each, drawn from (column, row); the
+// A picture of labels in one colour each, drawn from (x, y); the
 // cells between labels on a row are blanks.
 struct PictureLabel {
-  PictureLabel(int r, int c, std::string_view t, uint8_t a) : row(r), column(c), text(t), attribute(a) {}
-  int row, column;  // 0-based screen position
+  PictureLabel(int x_, int y_, std::string_view t, uint8_t a) : x(x_), y(y_), text(t), attribute(a) {}
+  int x, y;  // 0-based screen column and row
   std::string text;
   uint8_t attribute;  // foreground and background; no blink
 };
 std::string EncodePicture(int column, int row, std::vector<PictureLabel> labels);
 // A help line: bright white on the black bottom row.
 std::string Help(std::string_view text);
-// Help lines base, base + 1, ...
-void SetHelp(TextArray& texts, int base, std::initializer_list<std::string_view> lines);
 
 // The texts of the screens that have files of their own.
-void AddUserEditorTexts(TextArray& texts);
-void AddGlobalChangeTexts(TextArray& texts);
-void AddStatisticsTexts(TextArray& texts);
-void AddMenuStyleTexts(TextArray& texts);
-void AddLevelTexts(TextArray& texts);
 void AddLayoutTexts(TextArray& texts);
 
 }  // namespace screen_texts
