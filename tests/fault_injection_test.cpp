@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "stamped_user_base.h"
 #include "support/message_base_check.h"
 #include "userbase/user_record.h"
 

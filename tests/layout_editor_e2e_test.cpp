@@ -19,6 +19,7 @@
 #include "core/cp437.h"
 #include "core/setup_config.h"
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "statistics/layout.h"
 #include "support/json_text.h"
 #include "tmux_screen.h"
@@ -177,35 +178,9 @@ std::string BinBytes(const std::vector<BinRow>& rows) {
 
 // ---- The setup program on a sample BBS ----
 
-class LayoutEditorTest : public ::testing::Test {
+class LayoutEditorTest : public setupscreen::SetupScreenTest {
  protected:
-  void SetUp() override {
-    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
-    ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
-    bar = e2e::MenuBarColour(bbs);
-  }
-
   std::string LayoutPath() const { return bbs.Path("TAVIK/tavik!ra.cf2"); }
-
-  void StartSetup() {
-    ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
-    ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
-    ASSERT_TRUE(WaitForBar(5, 6)) << screen.Last().Dump();
-  }
-
-  bool WaitForBar(int column, int row) { return tmux::WaitForBar(screen, column, row, bar); }
-
-  void MoveBar(int column, int row, const char* key = "Down") {
-    ASSERT_TRUE(tmux::MoveBarTo(screen, column, row, bar, key, 40))
-        << "no bar at " << column << ", " << row << "\n" << screen.Last().Dump();
-  }
-
-  // Enter on the entry at (column, row); the screen it opens shows `shows`.
-  void Open(int column, int row, const char* shows) {
-    MoveBar(column, row);
-    screen.Press({"Enter"});
-    ASSERT_TRUE(screen.WaitForText(shows)) << screen.Last().Dump();
-  }
 
   // Keys, then a wait until the screen shows what they must have done.
   void PressUntil(const std::vector<std::string>& keys, const std::function<bool(const tmux::Grid&)>& done) {
@@ -247,21 +222,8 @@ class LayoutEditorTest : public ::testing::Test {
   void Quit(bool saveConfig = false) {
     screen.Press({"Escape"});
     ASSERT_TRUE(screen.WaitForText("Main Menu")) << screen.Last().Dump();
-    screen.Press({"Escape"});
-    for (int i = 0; i < 100; ++i) {
-      if (screen.WaitForEnd(100ms)) break;
-      if (!screen.Capture().Contains("Save changes ?")) continue;
-      ASSERT_TRUE(WaitForBar(22, 8)) << screen.Last().Dump();
-      screen.Press(saveConfig ? std::vector<std::string>{"Enter"} : std::vector<std::string>{"Right", "Enter"});
-      break;
-    }
-    ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
-    EXPECT_EQ(screen.ExitStatus(), 0);
+    LeaveSetup(saveConfig, false);
   }
-
-  e2e::SampleBbs bbs;
-  tmux::Screen screen;
-  int bar = 0;
 };
 
 TEST_F(LayoutEditorTest, DrawnLayoutIsSavedAsItsRecordAndShownByTheNextStatistics) {
@@ -543,7 +505,7 @@ TEST_F(LayoutEditorTest, MenuBarColourSetOnItsFieldColoursTheMenusAndIsSaved) {
   EXPECT_EQ(ConfigDifferences(e2e::ReadFile(e2e::ConfigPath(bbs)), wanted), "");
 
   tmux::Screen again;
-  ASSERT_TRUE(again.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
+  ASSERT_TRUE(setupscreen::Start(again, bbs));
   ASSERT_TRUE(again.WaitUntil([](const tmux::Grid& g) { return g.Contains("Main Menu") && g.Attribute(5, 6) == kNewBar; }))
       << again.Last().Dump();
 }

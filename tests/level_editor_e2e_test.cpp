@@ -11,25 +11,23 @@
 #include "core/helpers.h"
 #include "e2e_support.h"
 #include "levels/level_rules.h"
+#include "setup_screen.h"
 #include "support/message_base_check.h"
 #include "tmux_screen.h"
 #include "userbase/user_record.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-class LevelEditorTest : public ::testing::Test {
+class LevelEditorTest : public setupscreen::SetupScreenTest {
  protected:
   void SetUp() override {
-    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
-    ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+    SetupScreenTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     // The level update alone in the event, without messages.
     e2e::ChangeConfig(bbs, [](SetupConfig& c) {
       for (int bit = 20; bit <= 26; ++bit) SetBit(c.OptionBits, bit, bit == kOptEventLevelUpdate);
       SetBit(c.OptionBits, kOptLevelMessage, 0);
     });
-    bar = e2e::MenuBarColour(bbs);
     // limits.ra with records for levels 20 and 50 (the level in the first two bytes).
     std::string limits(2 * 80, '\0');
     limits[0] = 20;
@@ -40,11 +38,6 @@ class LevelEditorTest : public ::testing::Test {
   std::string RulePath() { return bbs.Path("TAVIK/tavik!ra.lvl"); }
   std::string UsersPath() { return bbs.Path("RA/MSGBASE/users.bbs"); }
 
-  // Enter, the text, Enter on the form's field whose bar is at (column, row).
-  void Edit(int column, int row, const std::string& text) {
-    SCOPED_TRACE("field at " + std::to_string(column) + ", " + std::to_string(row));
-    ASSERT_TRUE(tmux::EditFieldAt(screen, column, row, bar, text)) << screen.Last().Dump();
-  }
   static bool HasTitle(const tmux::Grid& g, int row, const char* title) {
     return g.Row(row).find(title) != std::string::npos;
   }
@@ -55,10 +48,6 @@ class LevelEditorTest : public ::testing::Test {
     return screen.WaitUntil(
         [](const tmux::Grid& g) { return HasTitle(g, 2, "Level Manager") && !HasTitle(g, 4, "Level Verwaltung"); });
   }
-
-  e2e::SampleBbs bbs;
-  tmux::Screen screen;
-  int bar = 0;
 };
 
 TEST_F(LevelEditorTest, RulesEditedAndAddedOnTheScreenAreSavedAndRaiseUsersInTheEvent) {
@@ -66,9 +55,8 @@ TEST_F(LevelEditorTest, RulesEditedAndAddedOnTheScreenAreSavedAndRaiseUsersInThe
   ASSERT_EQ(before.size(), 4u);
   const std::vector<UserRecord> usersBefore = basecheck::Records<UserRecord>(e2e::ReadFile(UsersPath()));
 
-  ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
-  ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
-  ASSERT_TRUE(tmux::MoveBarTo(screen, 41, 6, bar, "Right")) << screen.Last().Dump();
+  StartSetup();
+  MoveBar(41, 6, "Right");
   screen.Press({"Enter"});
   ASSERT_TRUE(ListShown()) << screen.Last().Dump();
   tmux::Grid g = screen.Capture();
@@ -82,7 +70,7 @@ TEST_F(LevelEditorTest, RulesEditedAndAddedOnTheScreenAreSavedAndRaiseUsersInThe
   EXPECT_EQ(g.Text(1, 13, 1), " ") << "no limits for level 10";
 
   // The newcomers' rule: deleted after 200 days instead of 180.
-  ASSERT_TRUE(tmux::MoveBarTo(screen, 40, 13, bar)) << screen.Last().Dump();
+  MoveBar(40, 13);
   screen.Press({"Enter"});
   ASSERT_TRUE(FormShown()) << screen.Last().Dump();
   Edit(63, 12, "200");
@@ -119,12 +107,7 @@ TEST_F(LevelEditorTest, RulesEditedAndAddedOnTheScreenAreSavedAndRaiseUsersInThe
   EXPECT_EQ(saved[1].ruleFlags, 1);
   EXPECT_EQ(std::memcmp(&saved[1].reserved1, &before[2].reserved1, sizeof(LevelRule) - 1), 0);
 
-  screen.Press({"Escape"});
-  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& now) { return now.Contains("Save changes ?"); }, 3s) ||
-              screen.WaitForEnd())
-      << screen.Last().Dump();
-  if (screen.Capture().Contains("Save changes ?")) screen.Press({"Right", "Enter"});  // NO
-  ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
+  LeaveSetup(false, false);
 
   e2e::RunResult r = bbs.Run("-E");
   ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -11,6 +11,7 @@
 #include "core/cp437.h"
 #include "core/setup_config.h"
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "tmux_screen.h"
 
 namespace {
@@ -40,35 +41,28 @@ std::string WithDefaultStyle(const std::string& bytes) {
   return out;
 }
 
-class MenuStyleTest : public ::testing::Test {
+class MenuStyleTest : public setupscreen::SetupScreenTest {
  protected:
   void SetUp() override {
-    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
-    ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+    SetupScreenTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     e2e::ChangeConfig(bbs, UseOwnStyle);
     before = e2e::ReadFile(e2e::ConfigPath(bbs));
   }
 
-  // Down until the bar stands on (column, row).
-  bool MoveBarTo(int column, int row, int colour) { return tmux::MoveBarTo(screen, column, row, colour, "Down", 20); }
-
-  e2e::SampleBbs bbs;
-  tmux::Screen screen;
   std::string before;
 };
 
 TEST_F(MenuStyleTest, DefaultRedrawsThisBoxInTheDefaultStyleAndIsSaved) {
-  ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
-  ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
+  StartSetup();
   // The main menu in the board's own style.
-  ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Attribute(5, 6) == kOwnBar; }))
-      << screen.Last().Dump();
+  ASSERT_EQ(bar, kOwnBar);
   tmux::Grid main = screen.Last();
   EXPECT_EQ(main.Text(2, 2, 1), "╔") << main.Dump();
   EXPECT_EQ(main.Attribute(2, 2), kOwnFrame);
   EXPECT_TRUE(main.Contains("<[")) << main.Dump();
 
-  ASSERT_TRUE(MoveBarTo(61, 10, kOwnBar)) << screen.Last().Dump();
+  MoveBar(61, 10);
   screen.Press({"Enter"});
   ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Row(1).find("Layout") != std::string::npos; }))
       << screen.Last().Dump();
@@ -82,7 +76,7 @@ TEST_F(MenuStyleTest, DefaultRedrawsThisBoxInTheDefaultStyleAndIsSaved) {
   EXPECT_EQ(style.Text(33, 8, 8), "■■■■■■■■");
   EXPECT_EQ(style.Attribute(33, 8), 0x3F);
 
-  ASSERT_TRUE(MoveBarTo(25, 15, kOwnBar)) << screen.Last().Dump();
+  MoveBar(25, 15);
   screen.Press({"Enter"});
   ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) {
     return g.Text(8, 1, 1) == "┌" && g.Attribute(25, 15) == kDefaultBar;
@@ -102,11 +96,8 @@ TEST_F(MenuStyleTest, DefaultRedrawsThisBoxInTheDefaultStyleAndIsSaved) {
       << screen.Last().Dump();
   EXPECT_EQ(screen.Last().Text(2, 2, 1), "┌") << screen.Last().Dump();
   EXPECT_EQ(screen.Last().Attribute(2, 2), kDefaultFrame);
-  screen.Press({"Escape"});
-  ASSERT_TRUE(screen.WaitForText("Save changes ?")) << screen.Last().Dump();
-  screen.Press({"Enter"});  // YES
-  ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
-  EXPECT_EQ(screen.ExitStatus(), 0);
+  bar = kDefaultBar;
+  LeaveSetup(true);
 
   const std::string after = e2e::ReadFile(e2e::ConfigPath(bbs));
   const std::string wanted = WithDefaultStyle(before);

@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "program_runs.h"
+#include "stamped_user_base.h"
 #include "support/message_base_check.h"
 #include "userbase/user_record.h"
 
@@ -315,7 +317,7 @@ TEST(NightRerun, AnEventThatFailedInTheStatisticsGreetsAndBooksOnceOnly) {
   E2E_NEED_TOOL(!e2e::FakeTimeLibrary().empty(), "libfaketime");
   e2e::SampleBbs bbs("--users 200");
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
-  std::vector<UserRecord> users = e2e::UserRecords(e2e::ReadFile(MessageBase(bbs.root) + "/users.bbs"));
+  std::vector<UserRecord> users = basecheck::Records<UserRecord>(e2e::ReadFile(MessageBase(bbs.root) + "/users.bbs"));
   std::vector<std::string> greeted;
   for (size_t n = 1, chosen = 0; n < users.size() && chosen < 6; ++n) {
     if (IsDeletedUser(users[n])) continue;

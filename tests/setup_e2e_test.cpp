@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "tmux_screen.h"
 
 namespace {
@@ -20,13 +21,6 @@ constexpr int kBoxColour = 0x1F;   // frame and texts of the default menu style
 constexpr int kHelpColour = 0x0F;  // help lines start bright white on black
 
 // ---- Helpers: the program on its terminal ----
-
-bool StartTavik(tmux::Screen& screen, const e2e::SampleBbs& bbs, int columns, int rows,
-                const std::vector<std::string>& args = {}) {
-  std::vector<std::string> argv{"./tavik!ra"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return screen.Start(argv, {columns, rows, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}});
-}
 
 bool OptionIn(const std::string& bytes, int bit) {
   return (static_cast<uint8_t>(bytes[offsetof(SetupConfig, OptionBits) + bit / 8]) >> (bit % 8)) & 1;
@@ -191,7 +185,7 @@ class SetupTest : public ::testing::Test {
 
   // Starts the setup and waits for its main menu.
   void OpenSetup(int rows) {
-    ASSERT_TRUE(StartTavik(screen, bbs, 80, rows)) << screen.Last().Dump();
+    ASSERT_TRUE(setupscreen::Start(screen, bbs, {}, rows)) << screen.Last().Dump();
     ASSERT_TRUE(WaitForMainMenu(screen, rows, e2e::MenuBarColour(bbs))) << screen.Last().Dump();
   }
 
@@ -589,7 +583,7 @@ TEST_F(SetupTest, DamagedConfigurationEndsWithCode40BeforeAnyScreen) {
   std::string bytes = original;
   bytes[offsetof(SetupConfig, EnterPrompt) + 5] ^= 0x20;
   e2e::WriteFile(e2e::ConfigPath(bbs), bytes);
-  ASSERT_TRUE(StartTavik(screen, bbs, 80, 25));
+  ASSERT_TRUE(setupscreen::Start(screen, bbs));
   ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
   EXPECT_EQ(screen.ExitStatus(), 40);
   tmux::EndOfRun end = screen.End();
@@ -623,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(SetupSignals, SetupStopped, ::testing::Values(SIGTERM, 
 // A sample board's configuration has no list template of its own: the list
 // opens with the one a new installation gets, and leaving it ends the program.
 TEST_F(SetupTest, UserEditorSwitchOpensTheListAndLeavingItEnds) {
-  ASSERT_TRUE(StartTavik(screen, bbs, 80, 25, {"-U"}));
+  ASSERT_TRUE(setupscreen::Start(screen, bbs, {"-U"}));
   ASSERT_TRUE(screen.WaitForText("Letzter")) << screen.Last().Dump();
   EXPECT_FALSE(screen.Last().Contains("Main Menu"));
   screen.Press({"Escape"});
@@ -643,7 +637,7 @@ class SetupSmallTerminal : public SetupTest, public ::testing::WithParamInterfac
 
 TEST_P(SetupSmallTerminal, AsksToEnlargeAndShowsTheMenuOnceItIs) {
   const Size size = GetParam();
-  ASSERT_TRUE(StartTavik(screen, bbs, size.columns, size.rows)) << screen.Last().Dump();
+  ASSERT_TRUE(setupscreen::Start(screen, bbs, {}, size.rows, size.columns)) << screen.Last().Dump();
   auto usedRows = [](const tmux::Grid& g) {
     int used = 0;
     for (int r = 0; r < g.rows; ++r) used += g.Row(r).find_first_not_of(' ') != std::string::npos;
@@ -736,7 +730,7 @@ TEST(SetupHarness, BatchRunShowsTheLogoInItsColours) {
   e2e::SampleBbs bbs;
   ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
   tmux::Screen screen;
-  ASSERT_TRUE(StartTavik(screen, bbs, 80, 25, {"-G"}));
+  ASSERT_TRUE(setupscreen::Start(screen, bbs, {"-G"}));
   ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
   EXPECT_EQ(screen.ExitStatus(), 0);
   tmux::EndOfRun end = screen.End();

@@ -12,6 +12,7 @@
 #include "core/helpers.h"
 #include "core/state.h"
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "levels/level_rules.h"
 #include "support/message_base_check.h"
 #include "tmux_screen.h"
@@ -36,13 +37,12 @@ class SharedSettingsTest : public ::testing::Test {
 
   SetupConfig Stored() { return e2e::ConfigOf(e2e::ReadFile(e2e::ConfigPath(bbs))); }
 
-  void Open(tmux::Screen& screen, const std::vector<std::string>& argv = {"./tavik!ra"}) {
-    ASSERT_TRUE(screen.Start(argv, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
+  void Open(tmux::Screen& screen, const std::vector<std::string>& args = {}) {
+    ASSERT_TRUE(setupscreen::Start(screen, bbs, args));
   }
   void OpenSetup(tmux::Screen& screen) {
     Open(screen);
-    ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
-    ASSERT_TRUE(tmux::WaitForBar(screen, 5, 6, bar)) << screen.Last().Dump();
+    ASSERT_TRUE(setupscreen::WaitForMainMenu(screen, bar)) << screen.Last().Dump();
   }
 
   // Space on check `index` of the Event box, then back to the main menu.
@@ -61,9 +61,7 @@ class SharedSettingsTest : public ::testing::Test {
   // Esc out of the main menu and YES on the save question.
   void AnswerYes(tmux::Screen& screen) {
     screen.Press({"Escape"});
-    ASSERT_TRUE(screen.WaitForText("Save changes ?")) << screen.Last().Dump();
-    ASSERT_TRUE(tmux::WaitForBar(screen, 22, 8, bar)) << screen.Last().Dump();
-    screen.Press({"Enter"});
+    ASSERT_TRUE(setupscreen::AnswerSaveQuestion(screen, bar, true)) << screen.Last().Dump();
   }
   // ... and the conflict box is there.
   void SaveAndAsk(tmux::Screen& screen) {
@@ -175,7 +173,7 @@ TEST_F(SharedSettingsTest, ASetupSavedDuringTheEventKeepsItsSettings) {
   EventLockHolder lock(bbs.Path("RA/MSGBASE/users.bbs"));
   ASSERT_TRUE(lock.held());
   tmux::Screen event, setup;
-  Open(event, {"./tavik!ra", "-E"});
+  Open(event, {"-E"});
   ASSERT_TRUE(event.WaitForText("warte", 10s)) << event.Last().Dump();
   OpenSetup(setup);
   FlipEventCheck(setup, 1);

@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "tmux_screen.h"
 
 namespace {
 
-class StatisticsScreensTest : public ::testing::Test {
+class StatisticsScreensTest : public setupscreen::SetupScreenTest {
  protected:
   void SetUp() override {
-    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
-    ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+    SetupScreenTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     e2e::ChangeConfig(bbs, [](SetupConfig& c) {
       c.RecentDays = 7;
       c.OptionBits[1] = static_cast<uint8_t>(c.OptionBits[1] & ~0x42);  // Ansi (9) and Versteckte (14) off
@@ -27,41 +28,12 @@ class StatisticsScreensTest : public ::testing::Test {
       c.VideoPreparation = 0;
     });
     original = e2e::ReadFile(e2e::ConfigPath(bbs));
-    bar = static_cast<uint8_t>(e2e::ConfigOf(original).BarColours[2].chars[0]);
-    ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
-    ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
-    ASSERT_TRUE(WaitForBar(5, 6)) << screen.Last().Dump();
-  }
-
-  bool WaitForBar(int column, int row) { return tmux::WaitForBar(screen, column, row, bar); }
-
-  // Down until the bar stands on (column, row).
-  void MoveBarTo(int column, int row) {
-    ASSERT_TRUE(tmux::MoveBarTo(screen, column, row, bar, "Down", 40))
-        << "no bar at " << column << ", " << row << "\n" << screen.Last().Dump();
-  }
-
-  // The screen of the main menu's entry at (column, row), known by a text on it.
-  void Open(int column, int row, const char* shows) {
-    MoveBarTo(column, row);
-    screen.Press({"Enter"});
-    ASSERT_TRUE(screen.WaitForText(shows)) << screen.Last().Dump();
-  }
-
-  void Edit(int column, int row, const std::string& typed) {
-    SCOPED_TRACE("field at " + std::to_string(column) + ", " + std::to_string(row));
-    MoveBarTo(column, row);
-    tmux::Grid before = screen.Capture();
-    screen.Press({"Enter"});
-    screen.Type(typed);
-    screen.Press({"Enter"});
-    ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return !(g == before) && g.Attribute(column, row) == bar; }))
-        << screen.Last().Dump();
+    StartSetup();
   }
 
   void Tick(int column, int row, const char* mark) {
     SCOPED_TRACE("mark at " + std::to_string(column) + ", " + std::to_string(row));
-    MoveBarTo(column, row);
+    MoveBar(column, row);
     screen.Press({"Space"});
     ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return g.Text(column, row, 1) == mark; }))
         << screen.Last().Dump();
@@ -73,10 +45,7 @@ class StatisticsScreensTest : public ::testing::Test {
         << screen.Last().Dump();
   }
 
-  e2e::SampleBbs bbs;
-  tmux::Screen screen;
   std::string original;
-  int bar = 0;
 };
 
 TEST_F(StatisticsScreensTest, TypedAndTickedSettingsAreSavedAndNothingElse) {
@@ -91,7 +60,7 @@ TEST_F(StatisticsScreensTest, TypedAndTickedSettingsAreSavedAndNothingElse) {
   Tick(57, 6, "√");
 
   // A list's entry opens its layout; left unchanged, the screen comes back as it was.
-  MoveBarTo(4, 4);
+  MoveBar(4, 4);
   ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& now) { return now.Row(24).starts_with("Ansi-Maske der Statistiken"); }))
       << screen.Last().Dump();
   screen.Press({"Enter"});
@@ -116,12 +85,7 @@ TEST_F(StatisticsScreensTest, TypedAndTickedSettingsAreSavedAndNothingElse) {
   EXPECT_EQ(g.Text(1, 11, 1) + g.Text(1, 12, 1), "··") << g.Dump();
   BackToMainMenu(20, 10);
 
-  screen.Press({"Escape"});
-  ASSERT_TRUE(screen.WaitForText("Save changes ?")) << screen.Last().Dump();
-  ASSERT_TRUE(WaitForBar(22, 8)) << screen.Last().Dump();
-  screen.Press({"Enter"});  // YES
-  ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
-  EXPECT_EQ(screen.ExitStatus(), 0);
+  LeaveSetup(true);
 
   const std::string after = e2e::ReadFile(e2e::ConfigPath(bbs));
   ASSERT_EQ(after.size(), original.size());

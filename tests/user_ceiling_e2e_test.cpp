@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "tmux_screen.h"
 #include "userbase/user_record.h"
 
@@ -41,10 +42,8 @@ class CeilingScreen : public ::testing::Test {
     all.resize(static_cast<size_t>(count) * sizeof(UserRecord));
     e2e::WriteFile(UsersPath(), all);
   }
-  void Start(std::vector<std::string> args) {
-    std::vector<std::string> argv{"./tavik!ra"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_TRUE(screen.Start(argv, {80, 25, bbs->TavikDir(), {{"TAVIKRA_DRIVE_C", bbs->root}}}));
+  void Start(const std::vector<std::string>& args) {
+    ASSERT_TRUE(setupscreen::Start(screen, *bbs, args));
   }
   void WaitForList() {
     ASSERT_TRUE(screen.WaitForText("Name of the user")) << screen.Last().Dump();

@@ -1,5 +1,5 @@
 // The user edit screen driven by keys on a tmux terminal: its help row, the
-// walk from field to field and the edit of one field.
+// walk from field to field, the edit of one field and the way out of the list.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -37,6 +37,21 @@ inline void EditWith(tmux::Screen& screen, const std::string& text) {
   screen.Type(text);
   screen.Press({"Enter"});
   screen.WaitForStable(150ms);
+}
+
+// Until the user list shows again, its first row record 0 (file order).
+inline bool WaitForList(tmux::Screen& screen) {
+  bool ok = screen.WaitUntil([](const tmux::Grid& g) { return g.Row(2).starts_with("   0 "); });
+  if (!ok) ADD_FAILURE() << "not back in the list\n" << screen.Last().Dump();
+  return ok;
+}
+
+// Back in the list, Esc, and the program's end with exit code 0.
+inline void LeaveList(tmux::Screen& screen) {
+  ASSERT_TRUE(WaitForList(screen));
+  screen.Press({"Escape"});
+  ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
+  EXPECT_EQ(screen.ExitStatus(), 0);
 }
 
 }  // namespace editscreen

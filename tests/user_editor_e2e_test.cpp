@@ -11,6 +11,7 @@
 
 #include "core/helpers.h"
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "tmux_screen.h"
 #include "user_edit_screen.h"
 #include "userbase/user_record.h"
@@ -55,7 +56,7 @@ class UserEditorScreen : public ::testing::Test {
 
   // Straight into the list (-U), Enter on its first row: the edit screen of record 0.
   void OpenFirstUser() {
-    ASSERT_TRUE(screen.Start({"./tavik!ra", "-U"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
+    ASSERT_TRUE(setupscreen::Start(screen, bbs, {"-U"}));
     ASSERT_TRUE(screen.WaitForText(users[0].name.str())) << "the user list did not come up\n" << screen.Last().Dump();
     screen.Press({"Enter"});
     ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Row(3).starts_with("Password : Not visible"); }))
@@ -66,13 +67,7 @@ class UserEditorScreen : public ::testing::Test {
   bool WaitForHelp(const std::string& help) { return editscreen::WaitForHelp(screen, help); }
   bool DownTo(const std::string& help, int presses) { return editscreen::DownTo(screen, help, presses); }
   void EditWith(const std::string& text) { editscreen::EditWith(screen, text); }
-  void LeaveList() {
-    ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Row(2).starts_with("   0 "); }))
-        << "not back in the list\n" << screen.Last().Dump();
-    screen.Press({"Escape"});
-    ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
-    EXPECT_EQ(screen.ExitStatus(), 0);
-  }
+  void LeaveList() { editscreen::LeaveList(screen); }
   bool WaitForSaveQuestion() {
     bool ok = screen.WaitUntil([](const tmux::Grid& g) {
       return g.Row(2).find("Save") != std::string::npos && g.Text(12, 4, 3) == "YES" && g.Text(26, 4, 2) == "NO";
@@ -172,7 +167,7 @@ TEST_F(UserEditorScreen, NewPasswordIsStoredAsItsChecksumAndNeverShown) {
 TEST_F(UserEditorScreen, InsMakesANewUserInAllFourFiles) {
   const std::string xiFile = e2e::ReadFile(bbs.Path("RA/MSGBASE/usersxi.bbs"));
   const std::string lastReadFile = e2e::ReadFile(bbs.Path("RA/MSGBASE/lastread.bbs"));
-  ASSERT_TRUE(screen.Start({"./tavik!ra", "-U"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
+  ASSERT_TRUE(setupscreen::Start(screen, bbs, {"-U"}));
   ASSERT_TRUE(screen.WaitForText(users[0].name.str())) << screen.Last().Dump();
   screen.Press({"IC"});
   ASSERT_TRUE(WaitForHelp("User's full name"));

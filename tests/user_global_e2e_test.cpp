@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "support/message_base_check.h"
 #include "tmux_screen.h"
 #include "userbase/user_record.h"
@@ -22,42 +23,28 @@ std::string UsersPath(const e2e::SampleBbs& bbs, const char* file = "users.bbs")
   return bbs.Path(std::string("RA/MSGBASE/") + file);
 }
 
-class UserGlobalTest : public ::testing::Test {
+class UserGlobalTest : public setupscreen::SetupScreenTest {
  protected:
   void SetUp() override {
-    E2E_NEED_TOOL(tmux::Screen::Available(), "tmux");
-    ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
+    SetupScreenTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     // Start from settings that select and change nothing.
     e2e::ChangeConfig(bbs, [](SetupConfig& c) {
       c.GlobalMinLevel = c.GlobalMaxLevel = c.GlobalNewLevel = 0;
       c.GlobalSelectFlags = c.GlobalNewFlags = FlagCondition{};
       c.GlobalAttributeChange = AttributeChange{};
     });
-    bar = e2e::MenuBarColour(bbs);
   }
 
   // The box whose title is on `titleRow` opened from the main menu entry
   // `mainMenuDowns` below "User Editor".
   void Open(int rows, int mainMenuDowns, const char* title, int titleRow) {
-    ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, rows, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
-    ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
+    StartSetup({}, rows);
+    if (HasFatalFailure()) return;
     for (int i = 0; i < mainMenuDowns; ++i) screen.Press({"Down"});
-    ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return g.Attribute(5, 6 + mainMenuDowns + (rows >= 50 ? 7 : 0)) == bar; }))
-        << screen.Last().Dump();
+    ASSERT_TRUE(WaitForBar(5, 6 + mainMenuDowns + (rows >= 50 ? 7 : 0))) << screen.Last().Dump();
     screen.Press({"Enter"});
     ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return g.Row(titleRow).find(title) != std::string::npos; }))
-        << screen.Last().Dump();
-  }
-
-  // Enter, the text, Enter on the field whose bar is at (column, row).
-  void Edit(int column, int row, const std::string& text) {
-    SCOPED_TRACE("field at " + std::to_string(column) + ", " + std::to_string(row));
-    ASSERT_TRUE(tmux::MoveBarTo(screen, column, row, bar)) << screen.Last().Dump();
-    tmux::Grid before = screen.Capture();
-    screen.Press({"Enter"});
-    screen.Type(text);
-    screen.Press({"Enter"});
-    ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return !(g == before) && g.Attribute(column, row) == bar; }))
         << screen.Last().Dump();
   }
 
@@ -66,16 +53,8 @@ class UserGlobalTest : public ::testing::Test {
     screen.Press({"Escape"});
     ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return g.Row(titleRow).find(title) == std::string::npos; }))
         << screen.Last().Dump();
-    screen.Press({"Escape"});
-    ASSERT_TRUE(screen.WaitForText("Save changes ?")) << screen.Last().Dump();
-    screen.Press({"Right", "Enter"});  // NO
-    ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
-    EXPECT_EQ(screen.ExitStatus(), 0);
+    LeaveSetup(false);
   }
-
-  e2e::SampleBbs bbs;
-  tmux::Screen screen;
-  int bar = 0;
 };
 
 TEST_F(UserGlobalTest, ChangesTheSelectedUsersAndNoOtherByte) {
@@ -97,7 +76,7 @@ TEST_F(UserGlobalTest, ChangesTheSelectedUsersAndNoOtherByte) {
   EXPECT_EQ(g.Text(17, 5, 8), "XO------") << g.Dump();
   EXPECT_EQ(g.Text(25, 10, 5), "60   ") << g.Dump();
   EXPECT_EQ(g.Text(17, 12, 8), "O-------") << g.Dump();
-  ASSERT_TRUE(tmux::MoveBarTo(screen, 15, 21, bar)) << screen.Last().Dump();
+  MoveBar(15, 21);
   ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& now) { return now.Row(24).starts_with("Change users now!"); }))
       << screen.Last().Dump();
   screen.Press({"Enter"});
@@ -142,11 +121,11 @@ TEST_F(UserGlobalTest, SorterPacksInTheChosenOrderInItsWindow) {
   Open(rows, 2, "User Sorter", 4 + shift);
 
   // Primary "Level", secondary "Name": exactly one mark in each group.
-  ASSERT_TRUE(tmux::MoveBarTo(screen, 22, 15 + shift, bar)) << screen.Last().Dump();
+  MoveBar(22, 15 + shift);
   screen.Press({"Space"});
   ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return g.Text(22, 15 + shift, 1) == "√"; }))
       << screen.Last().Dump();
-  ASSERT_TRUE(tmux::MoveBarTo(screen, 36, 15 + shift, bar)) << screen.Last().Dump();
+  MoveBar(36, 15 + shift);
   screen.Press({"Space"});
   ASSERT_TRUE(screen.WaitUntil([&](const tmux::Grid& g) { return g.Text(36, 15 + shift, 1) == "√"; }))
       << screen.Last().Dump();
@@ -157,7 +136,7 @@ TEST_F(UserGlobalTest, SorterPacksInTheChosenOrderInItsWindow) {
   EXPECT_EQ(marks, "····√····") << g.Dump();
   EXPECT_EQ(g.Text(36, 16 + shift, 1) + g.Text(36, 17 + shift, 1), "··") << g.Dump();
 
-  ASSERT_TRUE(tmux::MoveBarTo(screen, 26, 21 + shift, bar)) << screen.Last().Dump();
+  MoveBar(26, 21 + shift);
   const tmux::Grid menu = screen.Capture();
   screen.Press({"Enter"});
   ASSERT_TRUE(screen.WaitForText("Taste drücken")) << screen.Last().Dump();

@@ -11,6 +11,7 @@
 
 #include "core/cp437.h"
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "tmux_screen.h"
 #include "userbase/user_record.h"
 
@@ -83,9 +84,7 @@ class UserListScreen : public ::testing::Test {
     users = ReadUsers(*bbs);
     usersFile = e2e::ReadFile(UsersPath());
     indexFile = e2e::ReadFile(bbs->Path("RA/MSGBASE/usersidx.bbs"));
-    std::vector<std::string> argv{"./tavik!ra"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_TRUE(screen.Start(argv, {80, rows, bbs->TavikDir(), {{"TAVIKRA_DRIVE_C", bbs->root}}}));
+    ASSERT_TRUE(setupscreen::Start(screen, *bbs, args, rows));
     if (args.empty()) {
       ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
       screen.Press({"Enter"});

@@ -17,7 +17,9 @@
 
 #include "core/cp437.h"
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "levels/level_rules.h"
+#include "support/message_base_check.h"
 #include "tmux_screen.h"
 #include "user_edit_screen.h"
 #include "userbase/user_record.h"
@@ -102,7 +104,7 @@ class BusyBoardEditor : public ::testing::Test {
   }
   std::string UsersPath() const { return bbs.Path("RA/MSGBASE/users.bbs"); }
   std::string IndexPath() const { return bbs.Path("RA/MSGBASE/usersidx.bbs"); }
-  std::vector<UserRecord> Users() const { return e2e::UserRecords(e2e::ReadFile(UsersPath())); }
+  std::vector<UserRecord> Users() const { return basecheck::Records<UserRecord>(e2e::ReadFile(UsersPath())); }
 
   // What a -E does to this user base with nobody else at work: the same run
   // on a copy of the whole board.
@@ -112,11 +114,11 @@ class BusyBoardEditor : public ::testing::Test {
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::copy_symlinks);
     e2e::RunResult r = e2e::RunCommand(copy.path + "/TAVIK", e2e::Quote("./tavik!ra") + " -E", {{"TAVIKRA_DRIVE_C", copy.path}});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    return e2e::UserRecords(e2e::ReadFile(copy.path + "/RA/MSGBASE/users.bbs"));
+    return basecheck::Records<UserRecord>(e2e::ReadFile(copy.path + "/RA/MSGBASE/users.bbs"));
   }
 
   void StartList() {
-    ASSERT_TRUE(screen.Start({"./tavik!ra", "-U"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
+    ASSERT_TRUE(setupscreen::Start(screen, bbs, {"-U"}));
     ASSERT_TRUE(screen.WaitUntil([](const tmux::Grid& g) { return g.Row(2).starts_with("   0 "); }))
         << screen.Last().Dump();
   }
@@ -148,17 +150,8 @@ class BusyBoardEditor : public ::testing::Test {
     if (!ok) ADD_FAILURE() << "no conflict box\n" << screen.Last().Dump();
     return ok;
   }
-  bool WaitForList() {
-    bool ok = screen.WaitUntil([](const tmux::Grid& g) { return g.Row(2).starts_with("   0 "); });
-    if (!ok) ADD_FAILURE() << "not back in the list\n" << screen.Last().Dump();
-    return ok;
-  }
-  void LeaveList() {
-    ASSERT_TRUE(WaitForList());
-    screen.Press({"Escape"});
-    ASSERT_TRUE(screen.WaitForEnd()) << screen.Last().Dump();
-    EXPECT_EQ(screen.ExitStatus(), 0);
-  }
+  bool WaitForList() { return editscreen::WaitForList(screen); }
+  void LeaveList() { editscreen::LeaveList(screen); }
   // A listed user (rows 0 to 22) that the event's pack moves to another
   // number, where another user then lies.
   int UserThePackMoves(const std::vector<UserRecord>& packed) {
