@@ -14,18 +14,17 @@
 #include "setup/field_bindings.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace {
 
+using namespace screentest;
+
 using namespace menu;
 using Bytes = std::vector<uint8_t>;
 
-os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
-os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
-const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kBackspace{8, 0x0E}, kUp = Extended(0x48),
-    kDown = Extended(0x50), kRight = Extended(0x4D), kIns = Extended(0x52), kDel = Extended(0x53),
-    kAltA = Extended(0x1E), kAltF = Extended(0x21), kAltB = Extended(0x30), kAltU = Extended(0x16),
+const os::KeyPress kAltA = Extended(0x1E), kAltF = Extended(0x21), kAltB = Extended(0x30), kAltU = Extended(0x16),
     kCtrlUp = Extended(0x8D), kCtrlDown = Extended(0x91), kCtrlLeft = Extended(0x73), kCtrlRight = Extended(0x74);
 os::KeyPress AltDigit(int n) { return Extended(static_cast<uint8_t>(0x77 + n)); }
 os::KeyPress AltF(int n) { return Extended(static_cast<uint8_t>(0x67 + n)); }

@@ -15,11 +15,12 @@
 #include "core/state.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace engine_test {
 
-inline const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kSpace{' ', 0x39};
+using screentest::kEnter, screentest::kEsc, screentest::kSpace;
 
 // A fresh process with the program in C:\TAVIK, its screen blank, the
 // default style, and the engine at the main menu.

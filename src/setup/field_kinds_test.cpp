@@ -11,21 +11,15 @@
 #include "setup/menu_engine.h"
 #include "setup/menu_table_parts.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 #include "userbase/user_record.h"
 
 namespace {
 
+using namespace screentest;
+
 using namespace menu;
-
-const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kSpace{' ', 0x39}, kDel{0, 0x53}, kRight{0, 0x4D},
-    kIns{0, 0x52};
-
-std::string RowText(int row, int column, int width) {
-  std::string out;
-  for (int c = column; c < column + width; ++c) out += static_cast<char>(Screen[row * 80 + c].character);
-  return cp437::ToUtf8(out);
-}
 
 struct FieldKindsTest : ::testing::Test {
   ScopedFakeOs fake;

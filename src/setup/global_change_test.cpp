@@ -14,11 +14,14 @@
 #include "core/state.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 #include "userbase/test_base.h"
 #include "userbase/userbase_lock.h"
 
 namespace {
+
+using namespace screentest;
 
 using testbase::User;
 
@@ -278,14 +281,6 @@ TEST_F(GlobalChangeTest, WhileAPackHoldsTheBaseNothingIsWrittenAndTheMenusStay) 
 }
 
 // ---- The screen ----
-
-std::string RowText(int row, int column, int width) {
-  std::string out;
-  for (int c = column; c < column + width; ++c) out += static_cast<char>(Screen[row * 80 + c].character);
-  return cp437::ToUtf8(out);
-}
-
-const os::KeyPress kEnter{13, 0x1C}, kSpace{' ', 0x39}, kEsc{27, 1};
 
 struct GlobalChangeScreenTest : GlobalChangeTest {
   bool Type(std::initializer_list<os::KeyPress> keys) { return engine_test::Type(fake, keys); }

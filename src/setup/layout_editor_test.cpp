@@ -12,9 +12,12 @@
 #include "setup/layout_store.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace {
+
+using namespace screentest;
 
 using engine_test::kEnter;
 using engine_test::kEsc;
@@ -30,7 +33,6 @@ const int kLastcallersEditor = HeaderOf(30);
 // The user statistics' layout entries and the editor's lines, from 0.
 int LayoutEntry(int n) { return EntryOfKind(9, kEditLayout, n); }
 int EditorLine(int n) { return EntryOfKind(25, kColourLineField, n); }
-const os::KeyPress kCtrlEnter{10, 0x1C}, kRight{0, 0x4D};
 
 const char* const kLayoutFile = "TAVIK/TAVIK!RA.cf2";
 
@@ -162,7 +164,6 @@ TEST_F(LayoutEditorTest, ChangedLayoutIsStoredOnYesAndLeftOnNo) {
 // Up and Down walk the lines while drawing; past the first line the walk
 // stops on "Load BIN" and waits instead of opening its dialog.
 TEST_F(LayoutEditorTest, UpAndDownWalkTheLinesAndStopOnLoadBin) {
-  const os::KeyPress kUp{0, 0x48}, kDown{0, 0x50};
   scoped->PutFile(kLayoutFile, FileOf(1));
   OpenUserStatisticsLayout(LayoutEntry(0));
   const int depth = Engine.depth;

@@ -12,14 +12,16 @@
 #include "setup/field_bindings.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace {
 
+using namespace screentest;
+
 using namespace menu;
 
 constexpr uint8_t kDel = 0x53, kIns = 0x52, kCtrlIns = 0x92;
-const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1};
 
 MenuItem LayoutLine(int n) { return TextLike(kColourLineField, {1, n, 79}, kBindLayoutLines, 2 * n, 79, 0); }
 std::string Line(int n) { return std::string(reinterpret_cast<const char*>(LayoutBuffer) + 160 * n, 160); }

@@ -16,16 +16,16 @@
 #include "core/state.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace {
 
+using namespace screentest;
+
 using engine_test::kEnter;
 using engine_test::kEsc;
 
-os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
-os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
-const os::KeyPress kUp = Extended(0x48), kDown = Extended(0x50), kIns = Extended(0x52), kDel = Extended(0x53);
 
 const int kMainHeader = engine_test::HeaderOf(2), kFormHeader = engine_test::HeaderOf(24);
 // The form's field of the rule's member at `offset`, of `kind`'s size.

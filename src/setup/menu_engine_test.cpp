@@ -10,20 +10,12 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace {
 
-os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
-const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kSpace{' ', 0x39}, kUp = Extended(0x48),
-    kDown = Extended(0x50), kLeft = Extended(0x4B), kRight = Extended(0x4D), kPgUp = Extended(0x49),
-    kPgDn = Extended(0x51), kAltX = Extended(0x2D);
-
-std::string RowText(int row, int column = 0, int width = 80) {
-  std::string out;
-  for (int c = column; c < column + width; ++c) out += static_cast<char>(Screen[row * 80 + c].character);
-  return cp437::ToUtf8(out);
-}
+using namespace screentest;
 
 struct MenuEngineTest : ::testing::Test {
   ScopedFakeOs fake;

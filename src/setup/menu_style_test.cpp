@@ -12,9 +12,12 @@
 #include "core/state.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace {
+
+using namespace screentest;
 
 using engine_test::kEnter;
 using engine_test::kSpace;
@@ -27,12 +30,6 @@ int Marker(int n) { return EntryBound(18, kColourLineField, kBindTitleMarkers, 2
 int Pattern(int n) { return EntryBound(18, kColourField, kBindColourPatterns, n); }
 
 os::Cell CellAt(int row, int column) { return Screen[row * kScreenColumns + column]; }
-
-std::string RowText(int row, int column, int width) {
-  std::string out;
-  for (int c = column; c < column + width; ++c) out += static_cast<char>(CellAt(row, c).character);
-  return cp437::ToUtf8(out);
-}
 
 uint8_t SampleColour(int row, int column) { return static_cast<uint8_t>(0x20 + row * 16 + column); }
 

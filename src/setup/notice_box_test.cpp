@@ -9,20 +9,17 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace {
 
-std::string RowText(const std::vector<os::Cell>& cells, int row) {
-  std::string out;
-  for (int c = 0; c < kScreenColumns; ++c) out += static_cast<char>(cells[row * kScreenColumns + c].character);
-  return out;
-}
+using namespace screentest;
 
 // The rows of the screen that hold the text, and the first such row.
 int RowHolding(const std::vector<os::Cell>& cells, std::string_view text) {
   for (int r = 0; r < ScreenRows(); ++r)
-    if (RowText(cells, r).find(text) != std::string::npos) return r;
+    if (RowBytes(cells, r).find(text) != std::string::npos) return r;
   return -1;
 }
 
@@ -56,13 +53,13 @@ TEST_F(NoticeBoxTest, ShowsTheTextFramedAndRestoresTheScreenAfterOneKey) {
   int first = RowHolding(shown, "Der User wurde");
   ASSERT_GE(title, 0);
   ASSERT_EQ(first, title + 2);  // a blank row between the edge and the text
-  std::string firstRow = RowText(shown, first);
+  std::string firstRow = RowBytes(shown, first);
   // Wrapped between words, brackets shown as typed, in the box's text colours.
   size_t column = firstRow.find("Der User");
-  ASSERT_EQ(RowText(shown, first + 1).find_first_not_of(' ', column - 1), column);
+  ASSERT_EQ(RowBytes(shown, first + 1).find_first_not_of(' ', column - 1), column);
   int named = RowHolding(shown, "[Name] steht");
   ASSERT_GT(named, first + 1);
-  EXPECT_EQ(RowText(shown, named).find("[Name]"), column) << "a line starts after a \\n";
+  EXPECT_EQ(RowBytes(shown, named).find("[Name]"), column) << "a line starts after a \\n";
   uint8_t textColour = static_cast<uint8_t>(Config.ColourPatterns[2].chars[0]);
   EXPECT_EQ(shown[first * kScreenColumns + column].attribute, textColour);
   EXPECT_EQ(shown[named * kScreenColumns + column].attribute, textColour) << "a bracket is no topic";
@@ -76,7 +73,7 @@ TEST_F(NoticeBoxTest, ShowsTheTextFramedAndRestoresTheScreenAfterOneKey) {
   ASSERT_EQ(atKey.size(), 2u);
   int row = RowHolding(atKey[1], "[Gast] nicht");
   ASSERT_GE(row, 0);
-  size_t at = RowText(atKey[1], row).find("[Gast]");
+  size_t at = RowBytes(atKey[1], row).find("[Gast]");
   EXPECT_EQ(atKey[1][row * kScreenColumns + at].attribute, textColour);
   ExpectScreenRestored();
 }
@@ -117,7 +114,7 @@ TEST_F(NoticeBoxTest, ConflictNamesTheFieldsAndShowsTheChosenButton) {
     ASSERT_NE(RowHolding(shown, "Security Level, Flags, Handle"), -1);
     int row = RowHolding(shown, "Mine");
     ASSERT_GE(row, 0);
-    std::string text = RowText(shown, row);
+    std::string text = RowBytes(shown, row);
     size_t mine = text.find("Mine"), theirs = text.find("Theirs");
     ASSERT_NE(theirs, std::string::npos);
     const os::Cell* cells = &shown[static_cast<size_t>(row * kScreenColumns)];

@@ -14,9 +14,12 @@
 #include "setup/menu_engine.h"
 #include "setup/menu_items.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 
 namespace {
+
+using namespace screentest;
 
 using engine_test::kEnter;
 using engine_test::kSpace;
@@ -28,14 +31,6 @@ int UserFilter(int group) { return EntryOfKind(9, kFlagFilterField, group); }
 int VideoChoice(int choice) { return EntryOfKind(11, kChoiceButton, choice); }
 const int kUserStatisticsEntry = engine_test::EntryLabelled(2, "User Statistics"),
           kStatisticsSetupEntry = engine_test::EntryAt(2, 20, 10);
-
-os::KeyPress Key(char c) { return {static_cast<uint8_t>(c), 1}; }
-
-std::string RowText(int row, int column, int width) {
-  std::string out;
-  for (int c = column; c < column + width; ++c) out += static_cast<char>(Screen[row * kScreenColumns + c].character);
-  return cp437::ToUtf8(out);
-}
 
 const MenuItem& ItemAt(int n) { return Engine.items[static_cast<size_t>(n)]; }
 
@@ -116,7 +111,7 @@ TEST_F(StatisticsScreensTest, RecentDaysTakesZeroAsDashAndPullsTheRestIntoThreeT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     engine_test::Select(kUserStatsHeader, kRecentDays);
-    for (const char* p = c.typed; *p; ++p) scoped->keys.push_back(Key(*p));
+    for (const char* p = c.typed; *p; ++p) scoped->keys.push_back(Char(*p));
     scoped->keys.push_front(kEnter);
     ASSERT_TRUE(Type({kEnter}));
     EXPECT_EQ(Config.RecentDays, c.stored);
@@ -136,7 +131,7 @@ TEST_F(StatisticsScreensTest, FlagFilterCellsShowAndEditTheStatisticsCondition) 
   EXPECT_EQ(RowText(13, 57, 10), "D OOOOOOOO");
 
   engine_test::Select(kUserStatsHeader, UserFilter(3));
-  ASSERT_TRUE(Type({kEnter, Key('x'), Key('-'), kEnter}));
+  ASSERT_TRUE(Type({kEnter, Char('x'), Char('-'), kEnter}));
   EXPECT_EQ(RowText(13, 59, 8), "X-OOOOOO");
   EXPECT_EQ(Config.StatsFlagFilter.mustBeSet[3], 0x01);
   EXPECT_EQ(Config.StatsFlagFilter.mustBeClear[3], 0xFC);

@@ -18,17 +18,16 @@
 #include "setup/user_index.h"
 #include "setup/user_list.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 #include "userbase/test_base.h"
 
 namespace {
 
+using namespace screentest;
+
 using testbase::User;
 
-os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
-os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
-const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kSpace{' ', 0x39}, kUp = Extended(0x48),
-    kDown = Extended(0x50), kRight = Extended(0x4D), kPgDn = Extended(0x51);
 
 const int kEditHeader = engine_test::HeaderOf(20);
 // The edit screen's entry whose bar starts at (x, y).
@@ -340,7 +339,6 @@ TEST_F(UserEditorTest, EscInTheSaveQuestionReturnsToTheEditScreen) {
 }
 
 TEST_F(UserEditorTest, AltXAsksForTheChangedUserBeforeTheExitDialog) {
-  const os::KeyPress kAltX = Extended(0x2D);
   struct Case {
     const char* answer;
     std::vector<os::KeyPress> keys;
@@ -377,7 +375,6 @@ TEST_F(UserEditorTest, AltXAsksForTheChangedUserBeforeTheExitDialog) {
 }
 
 TEST_F(UserEditorTest, AltXInTheListOpensTheExitDialogWhoseEscComesBack) {
-  const os::KeyPress kAltX = Extended(0x2D);
   Config.GlobalMinLevel += 1;  // a changed configuration: the exit dialog asks
   engine_test::Select(engine_test::HeaderOf(2), engine_test::EntryLabelled(2, "User Editor"));
   const int question = engine_test::HeaderOf(29);

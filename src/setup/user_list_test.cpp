@@ -17,29 +17,26 @@
 #include "setup/menu_engine.h"
 #include "setup/user_index.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 #include "userbase/test_base.h"
 #include "userbase/userbase_lock.h"
 
 namespace {
 
+using namespace screentest;
+
 using testbase::User;
 
-os::KeyPress Char(char c) { return {static_cast<uint8_t>(c), 1}; }
-os::KeyPress Extended(uint8_t scan) { return {0, scan}; }
-const os::KeyPress kEnter{13, 0x1C}, kEsc{27, 1}, kBackspace{8, 0x0E},
-    kHome = Extended(0x47), kUp = Extended(0x48), kPgUp = Extended(0x49), kLeft = Extended(0x4B),
-    kRight = Extended(0x4D), kEnd = Extended(0x4F), kDown = Extended(0x50), kPgDn = Extended(0x51),
-    kIns = Extended(0x52), kDel = Extended(0x53);
 
 
 uint8_t Work[kWorkBufferSize];
 
-std::string RowText(int row) {
-  std::string out;
-  for (int c = 0; c < 80; ++c) out += static_cast<char>(Screen[row * 80 + c].character);
+// A row as the list shows it, without the spaces at its end.
+std::string ListRow(int row) {
+  std::string out = RowText(row);
   out.erase(out.find_last_not_of(' ') + 1);
-  return cp437::ToUtf8(out);
+  return out;
 }
 
 struct UserListTest : ::testing::Test {
@@ -156,7 +153,7 @@ TEST_F(UserListTest, TemplateWithoutPlaceholdersShowsNoListAndTheMainMenuReturns
     ASSERT_TRUE(RunMenuTurn());
   EXPECT_EQ(Engine.depth, static_cast<int>(StartItems().size()));
   EXPECT_EQ(Engine.current, engine_test::HeaderOf(2));  // the main menu waits for a key
-  EXPECT_NE(RowText(6).find("User Editor"), std::string::npos) << RowText(6);
+  EXPECT_NE(ListRow(6).find("User Editor"), std::string::npos) << ListRow(6);
 }
 
 TEST_F(UserListTest, RowsShowEachValueCutAtTheNextText) {
@@ -174,12 +171,12 @@ TEST_F(UserListTest, RowsShowEachValueCutAtTheNextText) {
   Users({a, b});
   Template("%P  |%N        |%G|%l   %C   |%A %B       %T  %m  %F       %L       %E");
   Visit({});
-  EXPECT_EQ(RowText(2), "   0|Karl-Heinz|Br|  10012345|56 03-10-70 365  12 12-24-25 12-23-26");
-  EXPECT_EQ(RowText(3), "   1|Eva       |  |    5    0|" + std::string(" 0") + " " + "  -  -  " + " " +
+  EXPECT_EQ(ListRow(2), "   0|Karl-Heinz|Br|  10012345|56 03-10-70 365  12 12-24-25 12-23-26");
+  EXPECT_EQ(ListRow(3), "   1|Eva       |  |    5    0|" + std::string(" 0") + " " + "  -  -  " + " " +
                             "  0" + " " + "  0" + " " + "  -  -  " + " " + "not-date" + " " + "■");
   SetBit(Config.OptionBits, kOptDateFormatDMY, true);
   Visit({});
-  EXPECT_NE(RowText(2).find("10.03.70"), std::string::npos) << RowText(2);
+  EXPECT_NE(ListRow(2).find("10.03.70"), std::string::npos) << ListRow(2);
 }
 
 TEST_F(UserListTest, KeysMoveTheHighlightInsideTheList) {
@@ -207,7 +204,7 @@ TEST_F(UserListTest, KeysMoveTheHighlightInsideTheList) {
       fake->keys.push_back(k);
       Visit({});  // one key a visit: no type-ahead, and the place survives the visits
     }
-    EXPECT_EQ(RowText(2).substr(0, 4), FormatNumber(c.topRecord, 4)) << c.highlighted;
+    EXPECT_EQ(ListRow(2).substr(0, 4), FormatNumber(c.topRecord, 4)) << c.highlighted;
     EXPECT_EQ(Highlighted(), c.highlighted);
   }
 }
@@ -237,9 +234,9 @@ TEST_F(UserListTest, ShortBasesShowAllTheirUsers) {
     Template("%P   %N");
     Visit({kEnd});
     int rows = tall ? 48 : 5;
-    EXPECT_EQ(RowText(rows + 1).substr(0, 4), FormatNumber(tall ? 59 : 4, 4));
+    EXPECT_EQ(ListRow(rows + 1).substr(0, 4), FormatNumber(tall ? 59 : 4, 4));
     if (!tall) {
-      EXPECT_EQ(RowText(rows + 2), "") << "nothing below the list";
+      EXPECT_EQ(ListRow(rows + 2), "") << "nothing below the list";
     }
     EXPECT_EQ(Highlighted(), tall ? 59 : 4);
   }
@@ -297,14 +294,14 @@ TEST_F(UserListTest, ColumnChangeKeepsTheUserAndItsRowWherePossible) {
   Template("%P   %N           %l");
   Visit({kDown, kDown, kDown});  // record 3 on row 4
   Visit({kRight});               // name order: record 3 ("Dx3") is at position 6
-  EXPECT_EQ(RowText(5).substr(0, 4), FormatNumber(3, 4)) << "the same row";
+  EXPECT_EQ(ListRow(5).substr(0, 4), FormatNumber(3, 4)) << "the same row";
   EXPECT_EQ(Highlighted(), 3);
   Visit({kRight});  // level, larger first: position 36 keeps row 4 (top 33)
-  EXPECT_EQ(RowText(2).substr(0, 4), FormatNumber(22, 4));  // top was clipped to 40 - 23 = 17
+  EXPECT_EQ(ListRow(2).substr(0, 4), FormatNumber(22, 4));  // top was clipped to 40 - 23 = 17
   EXPECT_EQ(Highlighted(), 3);
   Visit({kRight, kLeft, kRight});  // cyclic, back to file order
   EXPECT_EQ(Highlighted(), 3);
-  EXPECT_EQ(RowText(2).substr(0, 4), FormatNumber(0, 4)) << "position 3 fits without scrolling";
+  EXPECT_EQ(ListRow(2).substr(0, 4), FormatNumber(0, 4)) << "position 3 fits without scrolling";
 }
 
 TEST_F(UserListTest, EnterOpensTheHighlightedUserForTheEditScreen) {
@@ -390,11 +387,11 @@ TEST_F(UserListTest, DelFlipsTheDeletedBitOfThatRecordOnly) {
   }
   EXPECT_EQ(static_cast<uint8_t>(after[2 * sizeof(UserRecord) + offsetof(UserRecord, attribute)]),
             kUserDeleted);
-  EXPECT_EQ(RowText(4), "User 2     ■");
-  EXPECT_EQ(RowText(3), "User 1");
+  EXPECT_EQ(ListRow(4), "User 2     ■");
+  EXPECT_EQ(ListRow(3), "User 1");
   Visit({kDel});  // and back
   EXPECT_TRUE(UsersFile() == before);
-  EXPECT_EQ(RowText(4), "User 2");
+  EXPECT_EQ(ListRow(4), "User 2");
 }
 
 TEST_F(UserListTest, DelThatMayNotWriteLeavesTheBaseAndListsItAnew) {
@@ -407,7 +404,7 @@ TEST_F(UserListTest, DelThatMayNotWriteLeavesTheBaseAndListsItAnew) {
   Visit({kDel, kEnter, kEnter});  // the second key answers the box that says so
   ReleaseLock(pack);
   EXPECT_TRUE(UsersFile() == before);
-  EXPECT_EQ(RowText(3), "User 1");
+  EXPECT_EQ(ListRow(3), "User 1");
   EXPECT_TRUE(OpenedEditScreen());
   EXPECT_EQ(Engine.user.record, 1) << "the list goes on where it stood";
 }
@@ -422,9 +419,9 @@ TEST_F(UserListTest, ShortLastRecordAndOversizedLengthBytesAreShownSafely) {
   WriteHostBytes(testbase::BasePath(fake.fake, "users.bbs"), bytes);
   Template("%P   %N                                      %L");
   Visit({kEnd});
-  EXPECT_EQ(RowText(3), "   1 " + std::string(35, 'W') + std::string(5, ' ') + "  -  -");
-  EXPECT_EQ(RowText(4).substr(0, 11), "   2 User 2");
-  EXPECT_EQ(RowText(5), "");
+  EXPECT_EQ(ListRow(3), "   1 " + std::string(35, 'W') + std::string(5, ' ') + "  -  -");
+  EXPECT_EQ(ListRow(4).substr(0, 11), "   2 User 2");
+  EXPECT_EQ(ListRow(5), "");
   EXPECT_EQ(Highlighted(), 2);
   EXPECT_TRUE(UsersFile() == bytes);
 }
@@ -438,7 +435,7 @@ TEST_F(UserListTest, UsersAddedAndTemplateChangedMeanwhileAreFollowed) {
   EXPECT_EQ(Highlighted(), 3);
   Template("%N        %P");
   Visit({});
-  EXPECT_EQ(RowText(5), "User 3       3");
+  EXPECT_EQ(ListRow(5), "User 3       3");
 }
 
 TEST_F(UserListTest, AboveTheLimitNothingOpens) {
@@ -453,7 +450,6 @@ TEST_F(UserListTest, AboveTheLimitNothingOpens) {
 }
 
 TEST_F(UserListTest, InsAtTheCeilingSaysSoAndMakesNoUser) {
-  const os::KeyPress kIns{0, 0x52};
   for (uint32_t records : {kMaxSortableUsers - 1, kMaxSortableUsers}) {
     SCOPED_TRACE(records);
     Users({User("Anna Alt")});

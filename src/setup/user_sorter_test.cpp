@@ -14,10 +14,13 @@
 #include "core/state.h"
 #include "setup/menu_engine.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 #include "ui/screen.h"
 #include "userbase/test_base.h"
 
 namespace {
+
+using namespace screentest;
 
 using testbase::User;
 
@@ -139,7 +142,6 @@ TEST_F(UserSorterTest, WindowAlsoGoesWhenThereIsNoUserBase) {
 
 // ---- The screen ----
 
-const os::KeyPress kEnter{13, 0x1C}, kSpace{' ', 0x39};
 // The sort keys' choices: element 0 the primary key, 1 the secondary.
 int SortChoice(int element, int value) {
   return engine_test::EntryWhere(5, [&](int, const MenuItem& item) {

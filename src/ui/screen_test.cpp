@@ -9,16 +9,13 @@
 #include "core/cp437.h"
 #include "core/setup_config.h"
 #include "support/fake_os.h"
+#include "support/screen_cells.h"
 
 namespace {
 
-os::Cell& At(int column, int row) { return Screen[row * kScreenColumns + column]; }
+using namespace screentest;
 
-std::string RowText(int column, int row, int width) {
-  std::string out;
-  for (int c = column; c < column + width; ++c) out += static_cast<char>(At(c, row).character);
-  return out;
-}
+os::Cell& At(int column, int row) { return Screen[row * kScreenColumns + column]; }
 
 struct ScreenTest : ::testing::Test {
   ScopedFakeOs fake;
@@ -62,7 +59,7 @@ TEST_F(ScreenTest, TitleBlankShowsTheEdgeHardBlankShowsABlank) {
   Pattern(0, "\x1a\x1b\x1c");
   // Marker 0 "■ ", marker 1 " ■" by default.
   DrawBoxText("\x0c\x1d\x1d" "Enter a\x1e" "new\x1d\x1d\x1c", 1, 1, 30, 3);
-  std::string top = RowText(0, 0, 31);
+  std::string top = RowBytes(0, 0, 31);
   EXPECT_EQ(cp437::ToUtf8(top), "┌─■ Enter─a new ■─────────────┐");
   EXPECT_EQ(At(2, 0).attribute, 0x1F);  // marker colour
   // The gradient: 1, 2, 3 and then the last for the rest of a word;
@@ -75,21 +72,21 @@ TEST_F(ScreenTest, GradientOfLengthZeroUsesTheLengthByte) {
   Config.ColourPatterns[2].length = 0;
   std::memset(Config.ColourPatterns[2].chars, 0x4E, 8);
   DrawBoxText("\x0e" "abc\x1c", 1, 1, 10, 2);
-  EXPECT_EQ(RowText(2, 0, 3), "abc");
+  EXPECT_EQ(RowBytes(0, 2, 3), "abc");
   for (int c = 2; c < 5; ++c) EXPECT_EQ(At(c, 0).attribute, 0);
 }
 
 TEST_F(ScreenTest, LineEndsRunsAndTheLeftColumn) {
   // From column 1 a new line resumes after three box cells ...
   DrawBoxText("ab\x18" "cd\x19\x01" "e\x1a\x02" "f\x1c", 1, 1, 20, 3);
-  EXPECT_EQ(RowText(2, 0, 2), "ab");
+  EXPECT_EQ(RowBytes(0, 2, 2), "ab");
   EXPECT_EQ(At(4, 0).character, static_cast<uint8_t>("─"_cp.bytes[0]));  // rest of the row is box
-  EXPECT_EQ(RowText(3, 1, 9), "cd  efff ");
+  EXPECT_EQ(RowBytes(1, 3, 9), "cd  efff ");
   // ... from column 0 after one, and the left edge is clipped.
   ClearScreen(0x07);
   DrawBoxText("ab\x18" "cd\x1c", 0, 1, 20, 3);
-  EXPECT_EQ(RowText(0, 0, 3), "─ab"_cp.str());
-  EXPECT_EQ(RowText(0, 1, 3), "cd "_cp.str());
+  EXPECT_EQ(RowBytes(0, 0, 3), "─ab"_cp.str());
+  EXPECT_EQ(RowBytes(1, 0, 3), "cd "_cp.str());
   // The right edge is clipped too: nothing spills onto the next row.
   ClearScreen(0x07);
   DrawBoxText("\x1c", 76, 1, 10, 2);
@@ -131,21 +128,21 @@ TEST_F(ScreenTest, ABoxDrawnAgainShowsTheSettingsAsTheyAreNow) {
   // Column 0 resumes a broken line sooner: not the same cells as column 1.
   ClearScreen(0x07);
   DrawBoxText("ab\x18" "cd\x1c", 1, 1, 20, 3);
-  EXPECT_EQ(RowText(3, 1, 2), "cd");
+  EXPECT_EQ(RowBytes(1, 3, 2), "cd");
   ClearScreen(0x07);
   DrawBoxText("ab\x18" "cd\x1c", 0, 1, 20, 3);
-  EXPECT_EQ(RowText(0, 1, 2), "cd");
+  EXPECT_EQ(RowBytes(1, 0, 2), "cd");
 }
 
 TEST_F(ScreenTest, DiskAccessBoxCarriesItsTitle) {
   DrawBox(28, 10, 8, 30, 4);
-  EXPECT_EQ(cp437::ToUtf8(RowText(9, 7, 31)), "┌─■ Plattenzugriff ■──────────┐");
-  EXPECT_EQ(cp437::ToUtf8(RowText(9, 8, 31)), "│                             │");
+  EXPECT_EQ(RowText(7, 9, 31), "┌─■ Plattenzugriff ■──────────┐");
+  EXPECT_EQ(RowText(8, 9, 31), "│                             │");
 }
 
 TEST_F(ScreenTest, PictureDecoding) {
   DrawPictureText("\x0f\x11" "AB\x19\x01" "C\x1a\x02" "D\x18\x1b" "E\x17\x04" "F\x1c" "G", 3, 2);
-  EXPECT_EQ(RowText(3, 2, 8), "AB  CDDD");
+  EXPECT_EQ(RowBytes(2, 3, 8), "AB  CDDD");
   for (int c = 3; c < 11; ++c) EXPECT_EQ(At(c, 2).attribute, 0x1F);
   EXPECT_EQ(At(3, 3).character, 'E');
   EXPECT_EQ(At(3, 3).attribute, 0x9F);  // blink toggled
@@ -158,7 +155,7 @@ TEST_F(ScreenTest, PictureDecoding) {
   EXPECT_EQ(At(5, 1).character, block);  // the logo's "T"
   EXPECT_EQ(At(5, 1).attribute, 0x0F);
   EXPECT_EQ(At(33, 1).attribute, 0x0E);  // its "!"
-  for (int r = 9; r < 25; ++r) EXPECT_EQ(RowText(0, r, 80), std::string(80, ' ')) << r;
+  for (int r = 9; r < 25; ++r) EXPECT_EQ(RowBytes(r, 0, 80), std::string(80, ' ')) << r;
   EXPECT_EQ(ScreenText(200), "\x1c");
 }
 
@@ -166,13 +163,13 @@ TEST_F(ScreenTest, WritersKeepWhatTheyDoNotWrite) {
   PaintBar(0, 3, 10, 0x30);
   WriteField("Hallo Welt", 0, 3, 5);
   WriteChars("xy", 6, 3);
-  EXPECT_EQ(RowText(0, 3, 9), "Hallo xy ");
+  EXPECT_EQ(RowBytes(3, 0, 9), "Hallo xy ");
   EXPECT_EQ(At(4, 3).attribute, 0x30);
   WriteColoursPadded("\x01\x02", 0, 3, 4);
   const uint8_t attributes[] = {1, 2, 15, 15, 0x30};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(At(c, 3).attribute, attributes[c]);
   ShowFieldText("ab", 0, 5, 4);
-  EXPECT_EQ(RowText(0, 5, 5), "ab\xb0\xb0 ");
+  EXPECT_EQ(RowBytes(5, 0, 5), "ab\xb0\xb0 ");
 }
 
 TEST_F(ScreenTest, SaveAndRestoreNestAndSurviveOverflow) {
@@ -239,9 +236,6 @@ KeyEvent Edit(FakeOs& fake, std::string& text, int max, int& cursor, uint8_t& fl
   return event;
 }
 
-constexpr os::KeyPress kLeft{0, 0x4B}, kRight{0, 0x4D}, kHome{0, 0x47}, kEnd{0, 0x4F},
-    kDel{0, 0x53}, kIns{0, 0x52}, kUp{0, 0x48}, kBackspace{8, 0x0E};
-os::KeyPress Char(char c) { return os::KeyPress{static_cast<uint8_t>(c), 0x1E}; }
 
 TEST_F(ScreenTest, EditStepTypesInsertsAndDeletes) {
   std::string text = "abc";
@@ -264,7 +258,7 @@ TEST_F(ScreenTest, EditStepTypesInsertsAndDeletes) {
   EXPECT_FALSE(flags & 0x80);
   Edit(fake.fake, text, 10, cursor, flags, {kHome, kDel, Char('z')});
   EXPECT_EQ(text, "zc");
-  EXPECT_EQ(RowText(5, 5, 11), "Xc\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0 ");  // shown before the last key
+  EXPECT_EQ(RowBytes(5, 5, 11), "Xc\xb0\xb0\xb0\xb0\xb0\xb0\xb0\xb0 ");  // shown before the last key
   MenuStepDirection = 0;
   KeyEvent last = Edit(fake.fake, text, 10, cursor, flags, {kUp});
   EXPECT_EQ(last.character, 13);
@@ -367,19 +361,19 @@ TEST_F(ScreenTest, ReportWindowWrapsAndScrolls) {
   SetOutputWindow(3, 2, 7, 3);  // columns 2..6, rows 1..2 (0-based)
   ConsoleSetAttribute(0x0E);
   ConsoleWrite("abcde\nfghijk");
-  EXPECT_EQ(RowText(0, 1, 8), "  fghij ");
-  EXPECT_EQ(RowText(0, 2, 8), "  k     ");
+  EXPECT_EQ(RowBytes(1, 0, 8), "  fghij ");
+  EXPECT_EQ(RowBytes(2, 0, 8), "  k     ");
   EXPECT_EQ(At(2, 2).attribute, 0x0E);
   EXPECT_EQ(At(3, 2).attribute, 0x0E);  // the blank row scrolled in
   ConsoleWrite("\nl");
-  EXPECT_EQ(RowText(0, 1, 8), "  k     ");
-  EXPECT_EQ(RowText(0, 2, 8), "  l     ");
-  EXPECT_EQ(RowText(0, 0, 8), "        ");
-  EXPECT_EQ(RowText(0, 3, 8), "        ");
+  EXPECT_EQ(RowBytes(1, 0, 8), "  k     ");
+  EXPECT_EQ(RowBytes(2, 0, 8), "  l     ");
+  EXPECT_EQ(RowBytes(0, 0, 8), "        ");
+  EXPECT_EQ(RowBytes(3, 0, 8), "        ");
   ConsoleClear();
   ConsoleWrite("m");
-  EXPECT_EQ(RowText(0, 1, 8), "  m     ");
-  EXPECT_EQ(RowText(0, 2, 8), "        ");
+  EXPECT_EQ(RowBytes(1, 0, 8), "  m     ");
+  EXPECT_EQ(RowBytes(2, 0, 8), "        ");
 }
 
 // Keeps what reaches the terminal.
