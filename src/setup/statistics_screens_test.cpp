@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/cp437.h"
 #include "core/setup_config.h"
@@ -34,18 +35,6 @@ const int kUserStatisticsEntry = engine_test::EntryLabelled(2, "User Statistics"
 
 const MenuItem& ItemAt(int n) { return Engine.items[static_cast<size_t>(n)]; }
 
-// Where a field's value stands: marks in the bar's first cell, the rest one
-// column right of the bar.
-int ShownAtColumn(const MenuItem& item) {
-  if (IsToggleKind(item.kind) || (item.kind == kColourLineField && !item.valueRightOfBar)) return item.x;
-  return item.x + item.width + 1;
-}
-int ValueWidth(const MenuItem& item) {
-  if (IsToggleKind(item.kind)) return 1;
-  if (item.kind <= kLongField) return item.size & 0x0F;
-  return item.size;
-}
-
 struct StatisticsScreensTest : ::testing::Test {
   ScopedFakeOs scoped;
   void SetUp() override { engine_test::StartAtMainMenu(scoped.fake); }
@@ -61,38 +50,115 @@ struct StatisticsScreensTest : ::testing::Test {
   }
 };
 
-// On both screen heights every entry's label stands at its bar (after the
-// mark of a check box or choice), and the cells its value takes are free
-// and inside the box.
+// Where each entry of the three screens stands: its bar at (x, y), its
+// label from `labelColumn` (after the mark of a check box or choice), and
+// the cells its value takes.
+struct EntryPlace {
+  int x, y, labelColumn;
+  const char* label;  // its start, in UTF-8; empty: none to check
+  int valueColumn = -1, valueWidth = 0;
+};
+struct ScreenPlaces {
+  int menu, tallShift, rightBorder;
+  std::vector<EntryPlace> entries;
+};
+const ScreenPlaces kScreens[] = {
+    {9, 12, 79, {
+         {4, 4, 4, "Beste Anrufer"},
+         {4, 5, 4, "Beste Uploader"},
+         {4, 6, 4, "Beste Uploaders KB"},
+         {4, 7, 4, "Beste Downloader"},
+         {4, 8, 4, "Beste Downloader KB"},
+         {4, 9, 4, "Beste Messischreiber"},
+         {4, 10, 4, "Meiste Credits"},
+         {4, 12, 4, "Älteste User"},
+         {4, 13, 4, "Treueste User"},
+         {4, 14, 4, "Geburtstagskinder"},
+         {4, 17, 4, "Beste Anrufer"},
+         {4, 18, 4, "Beste Uploader"},
+         {4, 19, 4, "Beste Uploaders KB"},
+         {4, 20, 4, "Beste Downloader"},
+         {4, 21, 4, "Beste Downloader KB"},
+         {4, 22, 4, "Beste Messischreiber"},
+         {27, 19, 27, "der letzten", 39, 2},
+         {30, 4, 30, "Telerechnung-Sparer"},
+         {30, 5, 30, "Upload-Lamer"},
+         {30, 6, 30, "Upload-Lamer KB"},
+         {30, 7, 30, "Download-Lamer"},
+         {30, 8, 30, "Download-Lamer KB"},
+         {30, 9, 30, "Faulste Messischreiber"},
+         {30, 10, 30, "Wenigste Credits"},
+         {30, 12, 30, "Jüngste User"},
+         {30, 13, 30, "Neuuser"},
+         {30, 14, 30, "Karteileichen der Box"},
+         {57, 6, 59, "Versteckte", 57, 1},
+         {57, 10, 57, "A", 59, 8},
+         {57, 11, 57, "B", 59, 8},
+         {57, 12, 57, "C", 59, 8},
+         {57, 13, 57, "D", 59, 8},
+     }},
+    {10, 12, 76, {
+         {4, 6, 4, "Meistgesaugte Files"},
+         {4, 7, 4, "Neueste Files"},
+         {4, 8, 4, "Größte Files"},
+         {4, 12, 4, "Größte Bretter [Files]"},
+         {4, 13, 4, "Größte Bretter [KB]"},
+         {4, 14, 4, "Meiste Downloads [Files]"},
+         {4, 15, 4, "Meiste Downloads [KB]"},
+         {32, 4, 34, "Erweiterung rechts", 32, 1},
+         {32, 7, 32, "Älteste Files"},
+         {32, 8, 32, "Kleinste Files"},
+         {32, 12, 32, "Kleinste Bretter [Files]"},
+         {32, 13, 32, "Kleinste Bretter [KB]"},
+         {32, 14, 32, "Wenigste Downloads [File"},
+         {32, 15, 32, "Wenigste Downloads [KB]"},
+         {61, 6, 61, "Level:", 68, 5},
+         {61, 8, 61, "A:", 64, 8},
+         {61, 9, 61, "B:", 64, 8},
+         {61, 10, 61, "C:", 64, 8},
+         {61, 11, 61, "D:", 64, 8},
+         {61, 13, 63, "CD-Rom", 61, 1},
+     }},
+    {11, 0, 80, {
+         {1, 4, 3, "Ascii", 1, 1},
+         {1, 5, 3, "Ansi", 1, 1},
+         {1, 6, 3, "Avatar", 1, 1},
+         {1, 7, 3, "Rip", 1, 1},
+         {1, 11, 3, "None", 1, 1},
+         {1, 12, 3, "Clear screen", 1, 1},
+         {1, 13, 3, "Home cursor", 1, 1},
+         {0, 16, 0, "", 0, 79},
+     }},
+};
+
+// On both screen heights every entry stands where it always stood, its label
+// under its bar, and the cells its value takes are free and inside the box.
 TEST_F(StatisticsScreensTest, LabelsStandUnderTheirBarsAndValuesFit) {
   for (bool tall : {false, true}) {
-    for (int menu : {9, 10, 11}) {
-      SCOPED_TRACE("menu " + std::to_string(menu) + (tall ? " tall" : ""));
+    for (const ScreenPlaces& places : kScreens) {
+      SCOPED_TRACE("menu " + std::to_string(places.menu) + (tall ? " tall" : ""));
       TallScreen = tall;
-      int anchor = AnchorOf(menu);
-      int header = anchor + 1;
-      while (ItemAt(header).kind != kHeader) ++header;
+      const int anchor = AnchorOf(places.menu), header = HeaderOf(places.menu);
       const MenuItem& box = ItemAt(anchor);
-      int shift = tall ? box.tallShift : 0;
+      const int shift = tall ? places.tallShift : 0;
       ClearScreen(0);
       DrawBox(box.text, box.x, box.y + shift, box.width, box.arg);
-      int rightBorder = box.x - 1 + box.width;
-      for (int e = header + 1; e <= header + ItemAt(header).size; ++e) {
-        const MenuItem& item = ItemAt(e);
-        SCOPED_TRACE("entry " + std::to_string(e));
-        int row = item.y + shift;
-        if (item.kind != kColourLineField) {
-          int column = IsToggleKind(item.kind) ? item.x + 2 : item.x;
-          uint8_t c = Screen[row * kScreenColumns + column].character;
-          EXPECT_TRUE(c > ' ' && c != 0xB3 && c != 0xC4) << "label at " << column << "," << row;
-        }
-        if (IsFieldKind(item.kind) || IsToggleKind(item.kind)) {
-          EXPECT_TRUE(FieldFits(item));
-          int from = ShownAtColumn(item), width = ValueWidth(item);
-          EXPECT_LT(from + width - 1, std::min(rightBorder, kScreenColumns));
-          EXPECT_EQ(RowText(row, from, width), std::string(static_cast<size_t>(width), ' '))
-              << "value cells at " << from << "," << row;
-        }
+      ASSERT_EQ(ItemAt(header).size, static_cast<int>(places.entries.size()));
+      for (int n = 0; n < ItemAt(header).size; ++n) {
+        const EntryPlace& place = places.entries[static_cast<size_t>(n)];
+        const MenuItem& item = ItemAt(header + 1 + n);
+        SCOPED_TRACE("entry at " + std::to_string(place.x) + "," + std::to_string(place.y));
+        EXPECT_EQ(item.x, place.x);
+        EXPECT_EQ(item.y, place.y);
+        const int row = place.y + shift;
+        const int labelWidth = static_cast<int>(cp437::FromUtf8(place.label).size());
+        EXPECT_EQ(RowText(row, place.labelColumn, labelWidth), place.label);
+        if (place.valueColumn < 0) continue;
+        EXPECT_TRUE(FieldFits(item));
+        EXPECT_LT(place.valueColumn + place.valueWidth - 1, std::min(places.rightBorder, kScreenColumns));
+        EXPECT_EQ(RowText(row, place.valueColumn, place.valueWidth),
+                  std::string(static_cast<size_t>(place.valueWidth), ' '))
+            << "value cells at " << place.valueColumn << "," << row;
       }
     }
   }
