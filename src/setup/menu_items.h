@@ -174,11 +174,10 @@ constexpr MenuItem Picture(int menu, int text, int column, int row, int tallShif
 // Screen drawing that is not a menu's anchor.
 constexpr MenuItem ClearScreenStep(int attribute) { return Picture(255, 0, 0, 0, 0, ClearTo(attribute)); }
 // `escapeKind` and `escapeParam`: the step that Esc runs (a skip's target is
-// named with MenuBuilder::JumpTo). `helpBase`: where the help numbers of
-// entries added by number count from. `noStepDirection`: the menu is a
-// question that PgUp/PgDn must not answer. The builder counts the entries.
-constexpr MenuItem Header(ItemKind escapeKind, int escapeParam, int helpBase = 0, bool noStepDirection = false) {
-  return {kHeader, B(escapeParam), B(escapeKind), 0, 0, B(noStepDirection ? 1 : 0), B(helpBase), 0};
+// named with MenuBuilder::JumpTo). `noStepDirection`: the menu is a question
+// that PgUp/PgDn must not answer. The builder counts the entries.
+constexpr MenuItem Header(ItemKind escapeKind, int escapeParam, bool noStepDirection = false) {
+  return {kHeader, B(escapeParam), B(escapeKind), 0, 0, B(noStepDirection ? 1 : 0), 0, 0};
 }
 constexpr MenuItem OpenMenuStep(int menu, bool asRedrawBase = false) {
   return {kOpenMenu, B(menu), 0, 0, 0, 0, B(asRedrawBase ? 1 : 0), 0};
@@ -193,7 +192,8 @@ constexpr MenuItem IfChangedStep(ChangedRecord record, int menu) {
 // A step that needs no operands (drawing phase or after a menu's items).
 constexpr MenuItem Step(ItemKind kind) { return {kind, 0, 0, 0, 0, 0, 0, 0}; }
 
-// Selectable entries of a menu; `help` counts from the header's help base.
+// Selectable entries of a menu. `help` is the index of the entry's help line
+// for an item made by hand; an entry of the table gets its own from its row.
 constexpr MenuItem Entry(ItemKind kind, Bar bar, int help, int param = 0, int arg = 0, uint8_t clearTo = 0) {
   MenuItem item{kind, B(param), 0, B(bar.x), B(bar.y), B(bar.width), B(arg), 0};
   item.clearTo = clearTo;

@@ -58,7 +58,7 @@ void AddBaseMenus(MenuBuilder& t) {
   // Menu 3: the user editor's list.
   t.push_back(Picture(3, 3, 0, 1));
   t.push_back(Step(kBuildUserIndex));
-  t.push_back(Header(kSkip, 0, 1));
+  t.push_back(Header(kSkip, 0));
   t.JumpTo("leave the user list");
   t.push_back(Entry(kUserList, {0, 0, 0}, 0, 20, 1));  // edits in menu 20, its redraw base
   t.Then(Step(kQuitIfUserMode));
@@ -172,9 +172,9 @@ void AddExitFlow(MenuBuilder& t) {
   t.push_back(Step(kQuit));
   // Menu 29.
   t.push_back(Box(29, 29, 20, 7, 24, 4));
-  t.push_back(Header(kBack, 1, 197, true));
-  t.push_back(Entry(kSaveAndQuit, {22, 8, 3}, 0));
-  t.push_back(Entry(kQuit, {36, 8, 2}, 1));
+  t.push_back(Header(kBack, 1, true));
+  t.Row(Entry(kSaveAndQuit, {22, 8, 3}, 0), "", kSaveHelp);
+  t.Row(Entry(kQuit, {36, 8, 2}, 0), "", kLeaveHelp);
 }
 
 BuiltTable BuildTable() {

@@ -38,8 +38,6 @@ void MenuBuilder::push_back(const MenuItem& item) {
   } else if (item.kind == kHeader) {
     EndEntries();
     added.tallShift = static_cast<uint8_t>(tallShift_);
-  } else if (header_ != 0) {
-    added.help = static_cast<uint16_t>(table_.items[static_cast<size_t>(header_)].arg + item.help);
   }
   table_.items.push_back(added);
   table_.labels.emplace_back();

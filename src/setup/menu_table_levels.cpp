@@ -37,7 +37,7 @@ void AddLevelManagerMenu(MenuBuilder& t) {
                                "Credit", "Calls", "Messis", "Files", "KB", "Tage"};
   for (int i = 0; i < 13; ++i) t.Label(columns[i], 8, heads[i]);
   t.push_back(Step(kDropUserIndex));
-  t.push_back(Header(kBack, 1, 0));
+  t.push_back(Header(kBack, 1));
   t.push_back(Entry(kLevelList, {0, 0, 0}, 0, 24));  // a rule in menu 24
 }
 

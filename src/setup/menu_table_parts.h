@@ -26,8 +26,8 @@ struct BuiltTable {
 class MenuBuilder {
  public:
   MenuBuilder();
-  // A drawing step, a menu's header, or (after a header) one of its entries
-  // with its help counted from the header's help base.
+  // A drawing step, a menu's header, or (after a header) an entry without a
+  // help line (a list that runs its own keys).
   void push_back(const MenuItem& item);
   // A step after a menu's entries: the header's entries end before it.
   void Then(const MenuItem& step);
@@ -81,6 +81,10 @@ template <typename Member>
 Binding Bind(Member UserRecord::*member) {
   return BindMember(BoundRecord::kUser, CurrentUser, CurrentUser.*member);
 }
+
+// The help lines of the questions drawn in the exit dialog's box (ui's
+// text 29): leaving the program, a changed user, a changed layout.
+inline constexpr std::string_view kSaveHelp = "Save and exit", kLeaveHelp = "Exit without saving";
 
 // Menus 4 (the global user change) and 5 (the user sorter).
 void AddGlobalChangeMenus(MenuBuilder& t);

@@ -66,15 +66,18 @@ TEST_F(MenuTableTest, EveryRowIsReachedBoundAndHelped) {
   for (int form : {20, 24}) opened.insert(form);
   menus.erase(255);  // a clearing step, no menu
   for (int menu : menus) EXPECT_TRUE(opened.count(menu)) << "menu " << menu << " is opened by nothing";
-  for (int menu : opened)
-    if (menu != 255 && table[StartItems().back()].param != menu) EXPECT_TRUE(menus.count(menu)) << "menu " << menu;
+  for (int menu : opened) EXPECT_TRUE(menus.count(menu)) << "menu " << menu << " has no anchor";
 
   std::set<int> entries;
   for (int n = 1; n <= last; ++n) {
     const MenuItem& item = table[n];
     SCOPED_TRACE("item " + std::to_string(n) + " " + std::string(cp437::ToUtf8(EntryLabel(n))));
-    if (IsDrawing(item.kind) && item.text != 0) EXPECT_FALSE(ScreenTextIsEmpty(item.text));
-    if (IsBound(item.kind)) EXPECT_TRUE(FieldFits(item)) << "binding " << int(item.param) << " element " << int(item.arg);
+    if (IsDrawing(item.kind) && item.text != 0) {
+      EXPECT_FALSE(ScreenTextIsEmpty(item.text));
+    }
+    if (IsBound(item.kind)) {
+      EXPECT_TRUE(FieldFits(item)) << "binding " << int(item.param) << " element " << int(item.arg);
+    }
     if (item.kind != kHeader) continue;
     ASSERT_GE(item.size, 1);
     ASSERT_LE(n + item.size, last);
@@ -93,12 +96,15 @@ TEST_F(MenuTableTest, EveryRowIsReachedBoundAndHelped) {
       ASSERT_LT(table[e].help, ScreenTextTotal());
       EXPECT_FALSE(ScreenTextIsEmpty(table[e].help)) << "help " << table[e].help;
       EXPECT_LE(table[e].x + table[e].width, kScreenColumns);
-      if (table[e].kind == kStoreUser || table[e].kind == kStoreLayout)
+      if (table[e].kind == kStoreUser || table[e].kind == kStoreLayout) {
         EXPECT_EQ(table[table[e].jump].kind, kBack) << "the answer after a stored one is NO's";
+      }
     }
   }
-  for (int n = 1; n <= last; ++n)
-    if (!EntryLabel(n).empty()) EXPECT_TRUE(entries.count(n)) << "a labelled row outside a menu: " << n;
+  for (int n = 1; n <= last; ++n) {
+    if (EntryLabel(n).empty()) continue;
+    EXPECT_TRUE(entries.count(n)) << "a labelled row outside a menu: " << n;
+  }
 }
 
 TEST_F(MenuTableTest, JumpsByNameLandOnTheirSteps) {
@@ -142,8 +148,9 @@ TEST_F(MenuTableTest, LabelsStandUnderTheirBars) {
       int column = IsToggleKind(item.kind) ? item.x + 2 : item.x;
       uint8_t c = Screen[item.y * kScreenColumns + column].character;
       EXPECT_TRUE(c > ' ' && c != 0xB3 && c != 0xC4) << "entry " << e << " at " << column << "," << int(item.y);
-      if (IsToggleKind(item.kind))
+      if (IsToggleKind(item.kind)) {
         EXPECT_EQ(Screen[item.y * kScreenColumns + item.x].character, ' ') << "mark cell of entry " << e;
+      }
       std::string_view label = EntryLabel(e);
       for (size_t i = 0; i < label.size(); ++i) {
         uint8_t want = static_cast<uint8_t>(label[i]) == 0xFF ? ' ' : static_cast<uint8_t>(label[i]);

@@ -140,10 +140,10 @@ void AddSaveQuestion(MenuBuilder& t) {
   // and 26 of row 4, where the bars are); a pending PgUp/PgDn waits for the answer.
   t.push_back(Box(23, 29, 10, 3, 25, 5));
   t.Mark(Landmark::kUserSaveQuestion);
-  t.push_back(Header(kGotoMenu, 20, 197, true));
-  t.push_back(Entry(kStoreUser, {12, 4, 3}, 0));  // YES: stores, then runs NO
+  t.push_back(Header(kGotoMenu, 20, true));
+  t.Row(Entry(kStoreUser, {12, 4, 3}, 0), "", kSaveHelp);  // YES: stores, then runs NO
   t.JumpTo("NO of the user's save question");
-  t.push_back(Entry(kBack, {26, 4, 2}, 1, 1, 1));  // NO: back to the list
+  t.Row(Entry(kBack, {26, 4, 2}, 0, 1, 1), "", kLeaveHelp);  // NO: back to the list
   t.Name("NO of the user's save question");
 }
 

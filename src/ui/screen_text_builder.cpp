@@ -144,9 +144,4 @@ std::string Help(std::string_view text) {
   return out;
 }
 
-void SetHelp(TextArray& texts, int base, std::initializer_list<std::string_view> lines) {
-  int i = base;
-  for (std::string_view line : lines) texts[static_cast<size_t>(i++)] = Help(line);
-}
-
 }  // namespace screen_texts

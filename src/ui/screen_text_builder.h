@@ -47,8 +47,6 @@ struct PictureLabel {
 std::string EncodePicture(int column, int row, std::vector<PictureLabel> labels);
 // A help line: bright white on the black bottom row.
 std::string Help(std::string_view text);
-// Help lines base, base + 1, ...
-void SetHelp(TextArray& texts, int base, std::initializer_list<std::string_view> lines);
 
 // The texts of the screens that have files of their own.
 void AddLayoutTexts(TextArray& texts);

@@ -156,11 +156,9 @@ struct TextTable {
     texts[26] = BuildColourLegend();
     texts[28] = EncodeBox(DiskAccess());
     texts[29] = EncodeBox(SaveChanges());
-    SetHelp(197, {"Save and exit"_cp, "Exit without saving"_cp});
     AddLayoutTexts(texts);
   }
 
-  void SetHelp(int base, std::initializer_list<std::string_view> lines) { screen_texts::SetHelp(texts, base, lines); }
 };
 
 const TextTable& Texts() {

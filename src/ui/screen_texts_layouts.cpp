@@ -1,7 +1,6 @@
-// The texts of the layout editors: the user editor's list layout (box 6),
-// the legends of the placeholders (pictures 19, 23, 27, 30), the statistics
-// editor's fields (picture 25), the BIN dialog (box 31); help lines 72 to 76,
-// 192 to 195 and 202 to 204.
+// The pictures of the layout editors: the legends of the placeholders
+// (pictures 19, 23, 27, 30) and the statistics editor's fields (picture 25).
+// Their rows, help lines and boxes are the menu table's.
 #include <string>
 #include <vector>
 
@@ -25,21 +24,6 @@ void AddLegend(std::vector<PictureLabel>& labels, int row, int column, std::stri
 void AddLegendColumn(std::vector<PictureLabel>& labels, int row, int column,
                      std::initializer_list<std::pair<std::string_view, std::string_view>> entries) {
   for (const auto& [code, meaning] : entries) AddLegend(labels, row++, column, code, meaning);
-}
-
-BoxContent UserEditorLayout() {
-  std::vector<Label> labels = {{0, 10, "Bar 1:"_cp}, {0, 11, "Bar 2:"_cp}};
-  auto column = [&](int at, std::initializer_list<std::string_view> texts) {
-    int row = 10;
-    for (std::string_view t : texts) labels.emplace_back(at, row++, t);
-  };
-  column(15, {"%P : Position"_cp, "%N : Name"_cp, "%H : Handle"_cp, "%G : Group"_cp, "%l : Level"_cp});
-  column(30, {"%C : Calls"_cp, "%u : Uploads"_cp, "%U : Uploads KB"_cp, "%d : Downloads"_cp,
-              "%D : Downloads KB"_cp, "%M : Messages"_cp, "%c : Credits"_cp});
-  column(49, {"%A : Age"_cp, "%B : Birthdate"_cp, "%T : Days"_cp, "%m : Month"_cp, "%F : Firstdate"_cp,
-              "%L : Lastdate"_cp});
-  labels.emplace_back(67, 10, "%E : Del"_cp);
-  return {0, 1, "User Editor Color & Layout Setup", TitleBlanks::kHard, labels};
 }
 
 std::string UserListLegend() {
@@ -92,36 +76,14 @@ std::string LastcallersLayoutFields() {
   return EncodePicture(0, 13, labels);
 }
 
-BoxContent BinDialog() { return {5, 3, "Binary File to load", TitleBlanks::kHard, {}}; }
-
 }  // namespace
 
 void AddLayoutTexts(TextArray& texts) {
-  texts[6] = EncodeBox(UserEditorLayout());
   texts[19] = FileListLegend();
   texts[23] = UserListLegend();
   texts[25] = StatisticsLayoutFields();
   texts[27] = AreaListLegend();
   texts[30] = LastcallersLayoutFields();
-  texts[31] = EncodeBox(BinDialog());
-  SetHelp(texts, 72, {
-      "First Title line"_cp,
-      "Second Title line"_cp,
-      "User list"_cp,
-      "Bar of selected line"_cp,
-      "Bar of selected column"_cp,
-  });
-  SetHelp(texts, 192, {
-      "Edit Layout"_cp,
-      "Number of users to be listed in the statistic"_cp,
-      "Name of statistic without extension"_cp,
-      "Use a BIN file as layout"_cp,
-  });
-  SetHelp(texts, 202, {
-      "Layout selber machen"_cp,
-      "Name ohne Erweiterung [0-2 oder b werden ergänzt]"_cp,
-      "Eine BIN-Datei als Layout verwenden"_cp,
-  });
 }
 
 }  // namespace screen_texts
