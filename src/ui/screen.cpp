@@ -252,21 +252,36 @@ void RenderBox(std::string_view text, int x, int y, int width, int height, KeptD
   // The cells k of a row that land on the screen, at 1-based column x + k.
   const int firstK = x < 1 ? 1 - x : 0;
   const int lastK = x + width > kScreenColumns ? kScreenColumns - x : width;
+  // The frame's cells of a row, stretched from the template's ten; the same
+  // for all the rows of one template row.
+  std::vector<os::Cell> frame(static_cast<size_t>(width + 1)), cells(static_cast<size_t>(width + 1));
+  int frameOf = -1;
   for (int j = 0; j <= height; ++j) {
     int m = j == 0 ? 0 : 4 * j / height + 1;
-    const ColouredLine<10>& templateRow = Config.FrameTemplate[m];
-    const int row = y + j;
-    os::Cell* shown = row >= 1 && row <= kScreenMaxRows && firstK <= lastK
-                          ? out.Row(IndexOf(x + firstK - 1, row - 1), lastK - firstK + 1)
-                          : nullptr;
-    for (int k = 0; k <= width; ++k) {
-      int o = k == 0 ? 1 : 8 * k / width + 2;
-      uint8_t character = static_cast<uint8_t>(templateRow.text.chars[o - 1]);
-      uint8_t attribute = static_cast<uint8_t>(templateRow.colours.chars[o - 1]);
-      if (!reader.skipRow && !reader.ended) reader.Cell(&character, &attribute);
-      if (shown && k >= firstK && k <= lastK) shown[k - firstK] = os::Cell{character, attribute};
+    if (m != frameOf) {
+      const ColouredLine<10>& templateRow = Config.FrameTemplate[m];
+      for (int k = 0; k <= width; ++k) {
+        int o = k == 0 ? 1 : 8 * k / width + 2;
+        frame[static_cast<size_t>(k)] = os::Cell{static_cast<uint8_t>(templateRow.text.chars[o - 1]),
+                                                 static_cast<uint8_t>(templateRow.colours.chars[o - 1])};
+      }
+      frameOf = m;
     }
+    // The text's cells until its line or the text ends; the frame after that.
+    int k = 0;
+    for (; k <= width && !reader.skipRow && !reader.ended; ++k) {
+      os::Cell cell = frame[static_cast<size_t>(k)];
+      reader.Cell(&cell.character, &cell.attribute);
+      cells[static_cast<size_t>(k)] = cell;
+    }
+    if (k <= width)
+      std::memcpy(&cells[static_cast<size_t>(k)], &frame[static_cast<size_t>(k)],
+                  static_cast<size_t>(width + 1 - k) * sizeof(os::Cell));
     reader.skipRow = false;
+    const int row = y + j;
+    if (row >= 1 && row <= kScreenMaxRows && firstK <= lastK)
+      std::memcpy(out.Row(IndexOf(x + firstK - 1, row - 1), lastK - firstK + 1), &cells[static_cast<size_t>(firstK)],
+                  static_cast<size_t>(lastK - firstK + 1) * sizeof(os::Cell));
   }
 }
 
