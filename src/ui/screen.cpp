@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/program.h"
@@ -232,12 +231,12 @@ void AppendBytes(std::string& to, const void* bytes, size_t size) {
 
 // Draws what `from` names, from the kept cells when it was drawn lately.
 template <class Render>
-void DrawKept(std::string from, Render render) {
+void DrawKept(const std::string& from, Render render) {
   for (const KeptDrawing& kept : keptDrawings)
     if (kept.from == from) return kept.Show();
   KeptDrawing& kept = keptDrawings[nextKept];
   nextKept = (nextKept + 1) % kKeptDrawings;
-  kept.from = std::move(from);
+  kept.from.assign(from);  // into the room it had: no allocation once warm
   kept.spans.clear();
   kept.cells.clear();
   render(kept);
@@ -254,7 +253,9 @@ void RenderBox(std::string_view text, int x, int y, int width, int height, KeptD
   const int lastK = x + width > kScreenColumns ? kScreenColumns - x : width;
   // The frame's cells of a row, stretched from the template's ten; the same
   // for all the rows of one template row.
-  std::vector<os::Cell> frame(static_cast<size_t>(width + 1)), cells(static_cast<size_t>(width + 1));
+  static std::vector<os::Cell> frame, cells;  // kept for their room
+  frame.resize(static_cast<size_t>(width + 1));
+  cells.resize(static_cast<size_t>(width + 1));
   int frameOf = -1;
   for (int j = 0; j <= height; ++j) {
     int m = j == 0 ? 0 : 4 * j / height + 1;
@@ -290,13 +291,14 @@ void RenderBox(std::string_view text, int x, int y, int width, int height, KeptD
 void DrawBoxText(std::string_view text, int x, int y, int width, int height) {
   if (width <= 0 || height <= 0) return;
   const int place[4] = {x, y, width, height};
-  std::string from = "box";
+  static std::string from;  // kept for its room: a box is drawn at every key
+  from.assign("box");
   AppendBytes(from, place, sizeof place);
   AppendBytes(from, Config.FrameTemplate, sizeof Config.FrameTemplate);
   AppendBytes(from, Config.TitleMarkers, sizeof Config.TitleMarkers);
   AppendBytes(from, Config.ColourPatterns, sizeof Config.ColourPatterns);
   from += text;
-  DrawKept(std::move(from), [&](KeptDrawing& out) { RenderBox(text, x, y, width, height, out); });
+  DrawKept(from, [&](KeptDrawing& out) { RenderBox(text, x, y, width, height, out); });
 }
 
 void DrawBox(int textIndex, int x, int y, int width, int height) {
@@ -347,10 +349,11 @@ void RenderPicture(std::string_view picture, int column, int row, KeptDrawing& o
 
 void DrawPictureText(std::string_view picture, int column, int row) {
   const int place[2] = {column, row};
-  std::string from = "picture";
+  static std::string from;
+  from.assign("picture");
   AppendBytes(from, place, sizeof place);
   from += picture;
-  DrawKept(std::move(from), [&](KeptDrawing& out) { RenderPicture(picture, column, row, out); });
+  DrawKept(from, [&](KeptDrawing& out) { RenderPicture(picture, column, row, out); });
 }
 
 void DrawPicture(int textIndex, int column, int row) {
