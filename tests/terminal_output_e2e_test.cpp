@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "e2e_support.h"
+#include "setup_screen.h"
 #include "tmux_screen.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST(SetupOutput, AKeyGetsOneUpdateOfTheCellsItChangedAndAnUnchangedScreenNone) 
   e2e::TempDir dir;
   const std::string path = dir.path + "/output";
   tmux::Screen screen;
-  ASSERT_TRUE(screen.Start({"./tavik!ra"}, {80, 25, bbs.TavikDir(), {{"TAVIKRA_DRIVE_C", bbs.root}}}));
+  ASSERT_TRUE(setupscreen::Start(screen, bbs));
   ASSERT_TRUE(screen.WaitForText("User Editor")) << screen.Last().Dump();
   ASSERT_TRUE(screen.WaitForStable());
   const tmux::Grid mainMenu = screen.Last();
