@@ -31,7 +31,7 @@ void RemovePendingUndo(void*) {
   pending.clear();
 }
 
-// As OpenFileChecked reports: a box on the screen waits for its key, a plain
+// As OpenFileOrReport reports: a box on the screen waits for its key, a plain
 // line waits for nothing.
 bool ReportFailure(const std::string& name, int code) {
   ReportFileError(name, code);
@@ -52,19 +52,21 @@ void CommitPending() {
 
 }  // namespace
 
-bool OpenReplacement(ReplacementFile& replacement, std::string_view target) {
+bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view target) {
   HaltIfStopped();
   replacement.target = CutPath(target);
   replacement.temporaryPath.clear();
   int handle = 0;
-  if (int code = os::CurrentFiles().CreateTemporary(replacement.target, &handle, &replacement.temporaryPath))
-    return ReportFailure(replacement.target, code);
+  if (int code = os::CurrentFiles().CreateTemporary(replacement.target, &handle, &replacement.temporaryPath)) {
+    ReportFailure(replacement.target, code);
+    return false;
+  }
   replacement.file.handle = handle;
   replacement.file.recordSize = 1;
   replacement.file.name = replacement.target;
   replacement.file.english = false;
   AddExitUndo(RemoveTemporaryUndo, &replacement);
-  return false;
+  return true;
 }
 
 bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {

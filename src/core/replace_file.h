@@ -22,10 +22,10 @@ struct ReplacementFile {
 };
 
 // Makes the temporary file beside `target` (beside a link's target, for a
-// symbolic link). True when it FAILED, after the report on the target's name
-// that OpenFileChecked would give. Until the commit, the exit handler
+// symbolic link). True when it is open; false after the report on the target's
+// name that OpenFileOrReport would give. Until the commit, the exit handler
 // removes the temporary file.
-bool OpenReplacement(ReplacementFile& replacement, std::string_view target);
+bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view target);
 // Flushes the new file to disk and puts it in the target's place, its name
 // flushed too. True when the target could not be replaced: reported, the
 // temporary file removed and the former target kept. A failing flush or

@@ -108,7 +108,7 @@ void ReportUnchangedUser(const std::string& name, BatchMerge why) {
 
 int ReadLevelRules(LevelRule* rules) {
   DosFile file;
-  if (OpenFileChecked(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
+  if (!OpenFileOrReport(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
     return -1;
   // A short last record is not a rule.
   int count = static_cast<int>(ReadRecords(file, rules, kMaxLevelRules));
@@ -150,11 +150,11 @@ void RunLevelUpdate() {
 
   DosFile users, activity, lock;
   if (!LockUserBase(lock, false)) return;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
     ReleaseLock(lock);
     return;
   }
-  if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
+  if (!OpenUserBaseFileOrReport(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
     CloseFile(users);
     ReleaseLock(lock);
     return;

@@ -38,7 +38,7 @@ bool OpenGreetingTask(std::string_view templateName, MessageTemplate& text, DosF
                       AreaRequest& request, DosFile& lock) {
   if (!ReadTemplate(templateName, text)) return false;
   if (!LockUserBase(lock, false)) return false;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
     ReleaseLock(lock);
     return false;
   }
@@ -92,7 +92,7 @@ void SendSysopList(const SysopList& list) {
 
 bool CopyFileInto(DosFile& source, const std::string& target) {
   DosFile copy;
-  if (OpenFileChecked(copy, target, 1, os::kModeDenyNone, kCreateOrTruncate)) return false;
+  if (!OpenFileOrReport(copy, target, 1, os::kModeDenyNone, kCreateOrTruncate)) return false;
   static uint8_t block[kCopyBlock];
   for (;;) {
     size_t got = ReadBytes(source, block, sizeof block);
@@ -124,7 +124,7 @@ std::string PrepareAttachment(AttachmentRun& run) {
   } while (code == os::kAccessDenied && run.counter < 999);
   if (code != 0) return {};
   DosFile source;
-  if (OpenFileChecked(source, file, 1, os::kModeDenyNone, kOpenExisting)) return {};
+  if (!OpenFileOrReport(source, file, 1, os::kModeDenyNone, kOpenExisting)) return {};
   bool copied = CopyFileInto(source, directory + "\\" + FileNamePart(file));
   CloseFile(source);
   return copied ? directory : std::string();

@@ -67,7 +67,7 @@ std::optional<GlobalChangeCount> RunGlobalChange(UserEditorState& editor) {
   DosFile lock;
   if (!LockForTheChange(lock)) return std::nullopt;
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
     ReleaseLock(lock);
     return std::nullopt;
   }

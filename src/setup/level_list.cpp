@@ -66,7 +66,7 @@ int Selected() { return Place.top + Place.row; }
 bool LoadRules() {
   Rules = RuleSet{};
   DosFile file;
-  if (OpenFileChecked(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenOrCreate))
+  if (!OpenFileOrReport(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenOrCreate))
     return true;
   // A short last record is not a rule.
   Rules.count = static_cast<int>(ReadRecords(file, Rules.slots, kMaxLevelRules));
@@ -85,7 +85,7 @@ void MarkLimits(bool reportMissing) {
   const std::string path = SystemDir + "limits.ra";
   if (!reportMissing && !FileExists(path)) return;
   DosFile limits;
-  if (OpenFileChecked(limits, path, kLimitsRecordSize, os::kModeDenyNone, kOpenExisting)) return;
+  if (!OpenFileOrReport(limits, path, kLimitsRecordSize, os::kModeDenyNone, kOpenExisting)) return;
   uint8_t record[kLimitsRecordSize];
   for (uint32_t n = FileSizeRecords(limits); n > 0; --n) {
     ReadRecord(limits, record);

@@ -222,7 +222,7 @@ int ListLineDeletedMark(std::string_view templateText) { return FindCode(templat
 
 IndexBuild BuildUserIndex() {
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
     return IndexBuild::kNoFile;
   IndexBuild result = BuildUserIndexFrom(users);
   CloseFile(users);

@@ -420,7 +420,7 @@ UserListEnd RunUserList(UserEditorState& editor) {
   MenuStepDirection = 0;
   if (editor.indexFailed && !editor.indexValid) return UserListEnd::kLeave;
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate))
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate))
     return UserListEnd::kLeave;
   static ListView view;
   view = ListView{};

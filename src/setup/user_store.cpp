@@ -48,7 +48,7 @@ std::string TwoDigitCentury(int year) {
 bool ReadSysopRecord(UserRecord& sysop) {
   if (SysopName.empty() || !FileExists(UserBasePath(kUsersFile))) return false;
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return false;
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return false;
   RecordBlockReader reader;
   StartBlockReader(reader, users);
   bool found = false;
@@ -73,7 +73,7 @@ void FillNewUserCenturies(UserRecord& user) {
 // from users.bbs in the same write, so that no user is left without an entry.
 void WriteIndexEntry(DosFile& users, uint32_t n, const UserRecord& user) {
   DosFile index;
-  if (OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
+  if (!OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
   uint32_t have = FileSizeRecords(index);
   uint32_t first = have < n ? have : n;
   std::vector<UserIndexRecord> entries;
@@ -195,7 +195,7 @@ UserSaveResult SaveUserAsLoaded(const UserSaveRequest& request) {
   for (int tries = 0; tries < kStoreAttempts; ++tries) {
     DosFile lock, users;
     if (!LockUserBaseForTheSetup(lock)) return {UserSave::kBaseBusy};
-    if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+    if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
       ReleaseLock(lock);
       return {UserSave::kNotOpened};
     }

@@ -236,11 +236,11 @@ void BuildUserStatistics() {
   // Shared: a pack on another node would show in the lists as users twice or not at all.
   DosFile users, activity, layouts, lock;
   if (!LockUserBase(lock, false)) return;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
     ReleaseLock(lock);
     return;
   }
-  if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
+  if (!OpenUserBaseFileOrReport(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
     CloseFile(users);
     ReleaseLock(lock);
     return;

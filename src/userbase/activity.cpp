@@ -102,16 +102,16 @@ namespace {
 void BookDayInActivityFile() {
   if (Config.ActivityDays < kDays) ++Config.ActivityDays;
   DosFile activity, users;
-  if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
+  if (!OpenUserBaseFileOrReport(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
   if (FileSizeBytes(activity) == 0) Config.ActivityDays = 0;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
     CloseFile(activity);
     return;
   }
   // Written whole beside the file and put in its place: a run stopped half
   // way must not leave some users with the day booked and others without.
   ReplacementFile booked;
-  if (OpenReplacement(booked, UserBasePath(kActivityFile))) {
+  if (!OpenReplacementOrReport(booked, UserBasePath(kActivityFile))) {
     CloseFile(users);
     CloseFile(activity);
     return;

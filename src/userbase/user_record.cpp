@@ -25,9 +25,9 @@ std::string UserBasePath(std::string_view fileName) {
   return path;
 }
 
-bool OpenUserBaseFile(DosFile& file, std::string_view fileName, uint32_t recordSize,
-                      uint8_t openMode, int kind) {
-  return OpenFileChecked(file, UserBasePath(fileName), recordSize, openMode, kind);
+bool OpenUserBaseFileOrReport(DosFile& file, std::string_view fileName, uint32_t recordSize,
+                              uint8_t openMode, int kind) {
+  return OpenFileOrReport(file, UserBasePath(fileName), recordSize, openMode, kind);
 }
 
 void ReadUser(DosFile& users, uint32_t n, UserRecord& user) {
@@ -120,11 +120,11 @@ int32_t AppendUser(UserRecord& user) {
   DosFile lock;
   if (!LockUserBase(lock, true)) return -1;
   DosFile users, xi, lastRead, index;
-  bool failed = OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
-                OpenUserBaseFile(xi, kUsersXiFile, kUserXiRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
+  bool failed = !OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
+                !OpenUserBaseFileOrReport(xi, kUsersXiFile, kUserXiRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
                 (FileExists(UserBasePath(kLastReadFile)) &&
-                 OpenUserBaseFile(lastRead, kLastReadFile, kLastReadRecordSize, os::kModeDenyNone, kOpenExisting)) ||
-                OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
+                 !OpenUserBaseFileOrReport(lastRead, kLastReadFile, kLastReadRecordSize, os::kModeDenyNone, kOpenExisting)) ||
+                !OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
   int32_t n = -1;
   // One more would be a user the pack cannot sort nor the editor list.
   if (!failed && FileSizeRecords(users) >= kMaxSortableUsers) {
@@ -151,8 +151,8 @@ bool UpdateUser(uint32_t n, const UserRecord& user) {
   DosFile lock;
   if (!LockUserBase(lock, false)) return false;
   DosFile users, index;
-  bool failed = OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting) ||
-                OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
+  bool failed = !OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting) ||
+                !OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
   if (!failed) {
     WriteUser(users, n, user);
     WriteIndexAt(index, users, n, user);

@@ -190,9 +190,9 @@ extern UserRecord CurrentUser;
 // MessageBaseDir + file name.
 std::string UserBasePath(std::string_view fileName);
 
-// One user base file opened through OpenFileChecked; true when the open FAILED.
-bool OpenUserBaseFile(DosFile& file, std::string_view fileName, uint32_t recordSize,
-                      uint8_t openMode, int kind);
+// One user base file opened through OpenFileOrReport; true when it is open.
+bool OpenUserBaseFileOrReport(DosFile& file, std::string_view fileName, uint32_t recordSize,
+                              uint8_t openMode, int kind);
 
 // Single records, positioned by record number (from 0).
 void ReadUser(DosFile& users, uint32_t n, UserRecord& user);

@@ -80,7 +80,7 @@ TEST_F(UserFilesTest, UpdateInPlaceKeepsUninterpretedBytesAndRewritesIndex) {
   RebuildUserIndex();
 
   DosFile file;
-  ASSERT_FALSE(OpenUserBaseFile(file, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+  ASSERT_TRUE(OpenUserBaseFileOrReport(file, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
   UserRecord user;
   ReadUser(file, 1, user);
   CloseFile(file);
@@ -120,7 +120,7 @@ TEST_F(UserFilesTest, BlockReaderRewritesTheRecordJustRead) {
   }
   testbase::WriteRecordsTo(fake.fake, "users.bbs", users);
   DosFile file;
-  ASSERT_FALSE(OpenUserBaseFile(file, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+  ASSERT_TRUE(OpenUserBaseFileOrReport(file, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
   RecordBlockReader reader;
   StartBlockReader(reader, file);
   UserRecord user;
