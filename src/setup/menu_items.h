@@ -171,8 +171,6 @@ constexpr MenuItem Picture(int menu, int text, int column, int row, int tallShif
   item.tallShift = B(tallShift);
   return item;
 }
-// Screen drawing that is not a menu's anchor.
-constexpr MenuItem ClearScreenStep(int attribute) { return Picture(255, 0, 0, 0, 0, ClearTo(attribute)); }
 // `escapeKind` and `escapeParam`: the step that Esc runs (a skip's target is
 // named with MenuBuilder::JumpTo). `noStepDirection`: the menu is a question
 // that PgUp/PgDn must not answer. The builder counts the entries.

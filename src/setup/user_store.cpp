@@ -69,24 +69,10 @@ void FillNewUserCenturies(UserRecord& user) {
   }
 }
 
-// Index entry n in one write; an index that ends before n is first filled up
-// from users.bbs in the same write, so that no user is left without an entry.
-void WriteIndexEntry(DosFile& users, uint32_t n, const UserRecord& user) {
+void StoreIndexEntry(DosFile& users, uint32_t n, const UserRecord& user) {
   DosFile index;
   if (!OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
-  uint32_t have = FileSizeRecords(index);
-  uint32_t first = have < n ? have : n;
-  std::vector<UserIndexRecord> entries;
-  if (first < n) {
-    RecordBlockReader reader;
-    StartBlockReader(reader, users, first);
-    UserRecord other;
-    while (first + entries.size() < n && ReadNextUser(reader, other)) entries.push_back(MakeUserIndexRecord(other));
-    entries.resize(n - first, UserIndexRecord{0xFFFFFFFFu, 0xFFFFFFFFu});
-  }
-  entries.push_back(MakeUserIndexRecord(user));
-  SeekRecord(index, first);
-  WriteRecords(index, entries.data(), entries.size());
+  WriteUserIndexEntry(index, users, n, user);
   CloseFile(index);
 }
 
@@ -138,7 +124,7 @@ Step TryStore(DosFile& users, Attempt& a) {
     if (AllAnswered(a.result.conflicts, a.request.answered)) {
       a.result.written = MergeUser(loaded, stored, a.request.edited, a.request.editedWins);
       WriteUser(users, n, a.result.written);
-      if (!SameIndexEntry(a.result.written, stored)) WriteIndexEntry(users, n, a.result.written);
+      if (!SameIndexEntry(a.result.written, stored)) StoreIndexEntry(users, n, a.result.written);
       a.result.at = n;
       a.result.outcome = std::memcmp(&stored, &loaded, sizeof stored) == 0 ? UserSave::kStored : UserSave::kMerged;
       step = Step::kWritten;
