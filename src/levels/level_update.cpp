@@ -148,17 +148,11 @@ void RunLevelUpdate() {
   int count = ReadLevelRules(rules);
   if (count <= 0) return;
 
-  DosFile users, activity, lock;
-  if (!LockUserBase(lock, false)) return;
-  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    ReleaseLock(lock);
+  SharedUserBase base;
+  DosFile users, activity;
+  if (!base.Lock() || !base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting) ||
+      !base.Open(activity, kActivityFile, kActivityRecordSize, kOpenOrCreate))
     return;
-  }
-  if (!OpenUserBaseFileOrReport(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
-    CloseFile(users);
-    ReleaseLock(lock);
-    return;
-  }
   static LevelMessages messages;
   messages = LevelMessages{};
   if (Option(kOptLevelMessage)) ReadLevelTemplates(messages);
@@ -197,7 +191,4 @@ void RunLevelUpdate() {
     if (request.opened && text) SendLevelMessage(*text, request, rules[d.rule], d, reportName);
   }
   if (request.opened) CloseMessageArea();
-  CloseFile(users);
-  CloseFile(activity);
-  ReleaseLock(lock);
 }

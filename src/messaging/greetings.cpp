@@ -34,19 +34,12 @@ AreaRequest RequestFor(int element) {
 
 // Template, user base and area, opened in that order; false when one is missing.
 // The user base is held shared, so no pack rewrites it while it is read.
-bool OpenGreetingTask(std::string_view templateName, MessageTemplate& text, DosFile& users,
-                      AreaRequest& request, DosFile& lock) {
+bool OpenGreetingTask(std::string_view templateName, MessageTemplate& text, SharedUserBase& base,
+                      DosFile& users, AreaRequest& request) {
   if (!ReadTemplate(templateName, text)) return false;
-  if (!LockUserBase(lock, false)) return false;
-  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    ReleaseLock(lock);
-    return false;
-  }
+  if (!base.Lock() || !base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting)) return false;
   OpenMessageArea(request);
-  if (!request.opened) {
-    CloseFile(users);
-    ReleaseLock(lock);
-  }
+  if (!request.opened) base.Release();
   return request.opened;
 }
 
@@ -134,9 +127,10 @@ void SendBirthdayGreetings() {
   if ((Config.DayFlags & kDayBirthdays) || !Option(kOptBirthdayGreetings)) return;
   WriteHeading("Geburtstagsgrüße"_cp);
   static MessageTemplate text;
-  DosFile users, lock;
+  SharedUserBase base;
+  DosFile users;
   AreaRequest request = RequestFor(kBirthdayElement);
-  if (!OpenGreetingTask("birthday.msg", text, users, request, lock)) return;
+  if (!OpenGreetingTask("birthday.msg", text, base, users, request)) return;
 
   std::string today = TodayText().substr(0, 5);
   RecordBlockReader reader;
@@ -146,8 +140,7 @@ void SendBirthdayGreetings() {
       SendUserMessage(text, request, kBirthdayElement, {}, false);
   }
   CloseMessageArea();
-  CloseFile(users);
-  ReleaseLock(lock);
+  base.Release();
   MarkDayDone(kDayBirthdays);
 }
 
@@ -158,9 +151,10 @@ void SendNewUserGreetings() {
   bool found = false;
   AttachmentRun run{EightHexDigits(static_cast<uint32_t>(UnixNow()), true), 0};
   static MessageTemplate text;
-  DosFile users, lock;
+  SharedUserBase base;
+  DosFile users;
   AreaRequest request = RequestFor(kNewUserElement);
-  if (!OpenGreetingTask("newuser.msg", text, users, request, lock)) return;
+  if (!OpenGreetingTask("newuser.msg", text, base, users, request)) return;
 
   const bool attachAllowed = (request.areaAttribute & kAreaFileAttaches) != 0;
   if (!Config.SystemPaths[kAttachmentElement].empty() && !attachAllowed)
@@ -177,8 +171,7 @@ void SendNewUserGreetings() {
     found = true;
   }
   CloseMessageArea();
-  CloseFile(users);
-  ReleaseLock(lock);
+  base.Release();
   MarkDayDone(kDayNewUsers);
   if (found) SendSysopList(list);
 }

@@ -156,9 +156,9 @@ std::string CenturyOfDate(std::string_view text, UserDate date) {
   return TwoDigitCentury(day.year);
 }
 
-bool LockUserBaseForTheSetup(DosFile& lock) {
+bool LockUserBaseForTheSetup(SharedUserBase& base) {
   SetOutputWindow(1, ScreenRows(), kScreenColumns, ScreenRows());
-  bool locked = LockUserBase(lock, false);
+  bool locked = base.Lock();
   SetOutputWindow(1, 1, kScreenColumns, ScreenRows());
   return locked;
 }
@@ -179,16 +179,13 @@ int32_t AppendNewUser(UserRecord& user) {
 UserSaveResult SaveUserAsLoaded(const UserSaveRequest& request) {
   Attempt attempt{request, request.hint, {}};
   for (int tries = 0; tries < kStoreAttempts; ++tries) {
-    DosFile lock, users;
-    if (!LockUserBaseForTheSetup(lock)) return {UserSave::kBaseBusy};
-    if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-      ReleaseLock(lock);
-      return {UserSave::kNotOpened};
-    }
+    SharedUserBase base;
+    DosFile users;
+    if (!LockUserBaseForTheSetup(base)) return {UserSave::kBaseBusy};
+    if (!base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting)) return {UserSave::kNotOpened};
     Step step = TryStore(users, attempt);
-    CloseFile(users);
     // The sysop may take his time over a box; no pack waits for that.
-    ReleaseLock(lock);
+    base.Release();
     switch (step) {
       case Step::kWritten:
         if (attempt.result.at != request.hint) attempt.result.outcome = UserSave::kMoved;

@@ -234,17 +234,11 @@ void BuildUserStatistics() {
   ForgetNameIndex();
   if (WorkBuffer == nullptr) return;
   // Shared: a pack on another node would show in the lists as users twice or not at all.
-  DosFile users, activity, layouts, lock;
-  if (!LockUserBase(lock, false)) return;
-  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    ReleaseLock(lock);
+  SharedUserBase base;
+  DosFile users, activity, layouts;
+  if (!base.Lock() || !base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting) ||
+      !base.Open(activity, kActivityFile, kActivityRecordSize, kOpenOrCreate))
     return;
-  }
-  if (!OpenUserBaseFileOrReport(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
-    CloseFile(users);
-    ReleaseLock(lock);
-    return;
-  }
   if (FileSizeBytes(activity) == 0) Config.ActivityDays = 0;
 
   WriteHeading("Erstelle User-Statistiken");
@@ -256,7 +250,4 @@ void BuildUserStatistics() {
     WriteUserLists(layouts, users, activity);
     CloseFile(layouts);
   }
-  CloseFile(activity);
-  CloseFile(users);
-  ReleaseLock(lock);
 }

@@ -1,6 +1,7 @@
 #include "userbase/userbase_lock.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "core/cp437.h"
@@ -215,6 +216,22 @@ bool LockUserBase(DosFile& lock, bool exclusive) {
 }
 
 void ReleaseLock(DosFile& lock) { CloseFile(lock); }
+
+bool SharedUserBase::Open(DosFile& file, std::string_view fileName, uint32_t recordSize, int kind) {
+  if (opened_ == static_cast<int>(std::size(files_))) return false;
+  if (!OpenUserBaseFileOrReport(file, fileName, recordSize, os::kModeDenyNone, kind)) return false;
+  files_[opened_++] = &file;
+  return true;
+}
+
+void SharedUserBase::CloseFiles() {
+  while (opened_ > 0) CloseFile(*files_[--opened_]);
+}
+
+void SharedUserBase::Release() {
+  CloseFiles();
+  ReleaseLock(lock_);
+}
 
 int LockUserRecord(DosFile& users, uint32_t n, int maxMilliseconds) {
   return WaitForLock(users, kUserRecordLockOffset + n, os::kLockExclusive, maxMilliseconds);

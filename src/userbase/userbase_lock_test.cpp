@@ -145,4 +145,28 @@ TEST_F(UserBaseLockTest, WritersShareThePackIsAloneAndAnEventRunsOnce) {
   EXPECT_TRUE(LockDailyEvent(otherEvent));
 }
 
+// A task's hold: an open that fails half way, or the end of its scope, leaves
+// no file open and the lock free for a pack.
+TEST_F(UserBaseLockTest, ASharedHoldGivesUpItsFilesAndTheLockWhenItEnds) {
+  testbase::WriteRecordsTo(fake.fake, "users.bbs", std::vector<UserRecord>{User("Anna")});
+  DosFile users, missing, pack;
+  {
+    SharedUserBase base;
+    ASSERT_TRUE(base.Lock());
+    ASSERT_TRUE(base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting));
+    EXPECT_FALSE(base.Open(missing, "missing.bbs", 1, kOpenExisting));
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_FALSE(LockUserBase(pack, true));
+    base.CloseFiles();
+    EXPECT_FALSE(users.isOpen());
+    EXPECT_FALSE(LockUserBase(pack, true));  // the lock outlives the files
+    ASSERT_TRUE(base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting));
+  }
+  EXPECT_FALSE(users.isOpen());
+  int slept = fake->sleptMilliseconds;
+  ASSERT_TRUE(LockUserBase(pack, true));
+  EXPECT_EQ(fake->sleptMilliseconds, slept);
+  ReleaseLock(pack);
+}
+
 }  // namespace
