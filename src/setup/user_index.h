@@ -15,7 +15,6 @@
 inline constexpr int kUserIndexSlots = 8;
 inline constexpr int kFileOrderSlot = 8;
 inline constexpr uint32_t kMaxListedUsers = 65536;
-inline constexpr int kListLineCodes = 18;  // "%P" .. "%L"
 
 enum SearchKind : uint8_t { kSearchNumber, kSearchText, kSearchDate };
 
@@ -26,10 +25,6 @@ struct ListColumn {
   int keyKind = 0;  // SortKey kind of the slot
   SearchKind search = kSearchNumber;
 };
-
-// 1-based columns of "%P" .. "%L" in the template, 0 when absent.
-std::array<uint8_t, kListLineCodes> ListLinePositions(std::string_view templateText);
-int ListLineDeletedMark(std::string_view templateText);  // "%E"
 
 enum class IndexBuild { kBuilt, kNoPlaceholders, kNoFile, kTooManyUsers };
 

@@ -145,7 +145,7 @@ void FillUserRow(DosFile& users, DosFile& activity, int list, DisplayDocument& d
   ActivityRecord recent;
   ReadActivityAt(activity, record, recent);
   auto sums = ActivityWindowSums(recent, Config.RecentDays);
-  FillUserLine(document.rows, row, UserLinePart(columns), CurrentUser, rank, 2);
+  FillUserLine(document.rows, row, UserLinePart(columns), CurrentUser, rank, 2, EmptyHandle::kShowsName);
   PlaceNumber(document, row, columns[kUserRecentCalls], sums.calls, 5);
   PlaceNumber(document, row, columns[kUserRecentMessages], sums.msgs, 5);
   PlaceNumber(document, row, columns[kUserRecentUploads], sums.uploads, 5);
