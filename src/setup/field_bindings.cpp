@@ -55,7 +55,6 @@ BindingTarget TargetOf(int binding) {
     case kBindUserCredit: return USER(credit, 8);
     case kBindUserMessagesAndLevel: return USER(msgsPosted, 4);
     case kBindUserCounters: return USER(lastRead, 7 * 4);
-    case kBindUserElapsed: return USER(elapsed, 4);
     case kBindUserPasswordChange: return USER(lastPwdChange, 1);
     case kBindUserGroup: return USER(group, 2);
     case kBindUserDates: return USER(firstDate, 3 * 9);
@@ -64,7 +63,6 @@ BindingTarget TargetOf(int binding) {
     case kBindUserAreas: return USER(msgArea, 4);
     case kBindUserProtocol: return USER(defaultProtocol, 1);
     case kBindUserFileGroup: return USER(fileGroup, 2);
-    case kBindUserBirthCheck: return USER(lastDobCheck, 2);
     case kBindUserMessageGroup: return USER(msgGroup, 2);
     case kBindChoices: return CONFIG(SortOrder, 4);
     case kBindGlobalLevels: return CONFIG(GlobalMinLevel, 6);

@@ -177,7 +177,7 @@ TEST_F(FieldKindsTest, TogglesChoicesAndCycles) {
     EXPECT_EQ(RowText(4, 3, 1), chosen == 1 ? "√" : "·");
   }
 
-  MenuItem sex = CycleField(kSexField, kBar, kBindUserBirthCheck, 1, 0, 2, 0);
+  MenuItem sex = CycleField(kSexField, kBar, Bind(&UserRecord::sex), 0, 0, 2, 0);
   CurrentUser.sex = 2;
   ToggleField(sex, 0);
   EXPECT_EQ(CurrentUser.sex, 0);

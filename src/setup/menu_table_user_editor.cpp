@@ -48,7 +48,7 @@ void AddPersonalFields(MenuBuilder& t) {
   Number(t, kLongField, {0, 11, 10}, kBindUserCredit, 0, 8, "Credit :"_cp, "Credit"_cp);
   Number(t, kLongField, {0, 12, 10}, kBindUserCredit, 1, 8, "Pending :"_cp, "Value of unsent NetMail"_cp);
   Number(t, kWordField, {0, 13, 10}, kBindUserGroup, 0, 5, "Group :"_cp, "User's group number"_cp);
-  t.Row(CycleField(kSexField, {0, 14, 10}, kBindUserBirthCheck, 1, 0, 2), "Sex :"_cp, "User's sex"_cp);
+  t.Row(CycleField(kSexField, {0, 14, 10}, Bind(&UserRecord::sex), 0, 0, 2), "Sex :"_cp, "User's sex"_cp);
   t.Row(TextLike(kCharField, {0, 15, 10}, kBindUserProtocol, 0, 1, 0, kUserEditColour), "Protocol :"_cp,
         "Activation key for user's default protocol"_cp);
   Number(t, kByteField, {0, 16, 10}, kBindUserLanguage, 0, 3, "Language :"_cp, "User's requested language number"_cp);
@@ -69,12 +69,12 @@ void AddCounterFields(MenuBuilder& t) {
   Dated(t, kDateField, {kMiddle, 5, 17}, kBindUserDates, 0, 8, "1st date :"_cp);
   Dated(t, kDateField, {kMiddle, 6, 17}, kBindUserDates, 2, 8, "Sub date :"_cp);
   Dated(t, kDateField, {kMiddle, 7, 17}, kBindUserDates, 1, 8, "Birthdate :"_cp);
-  Number(t, kWordField, {kMiddle, 8, 17}, kBindUserElapsed, 0, 5, "Time used today :"_cp);
+  Number(t, kWordField, {kMiddle, 8, 17}, Bind(&UserRecord::elapsed), 0, 5, "Time used today :"_cp);
   Number(t, kLongField, {kMiddle, 9, 17}, kBindUserCounters, 1, 5, "Number of calls :"_cp);
-  Number(t, kWordField, {kMiddle, 10, 17}, kBindUserElapsed, 1, 5, "Screen length :"_cp);
+  Number(t, kWordField, {kMiddle, 10, 17}, Bind(&UserRecord::screenLength), 0, 5, "Screen length :"_cp);
   Number(t, kByteField, {kMiddle, 11, 17}, kBindUserPasswordChange, 0, 3, "Last pwd change :"_cp,
          "Number of calls since the user last changed the password"_cp);
-  Number(t, kByteField, {kMiddle, 12, 17}, kBindUserBirthCheck, 0, 3, "Last DOB check :"_cp,
+  Number(t, kByteField, {kMiddle, 12, 17}, Bind(&UserRecord::lastDobCheck), 0, 3, "Last DOB check :"_cp,
          "Number of calls since the last security day of birth check"_cp);
   // uploads, downloads, uploadsK, downloadsK, todayK
   const char* const counters[] = {"Uploads :", "Downloads :", "UploadsK :", "DownloadsK :", "TodayK :"};
