@@ -20,7 +20,7 @@
 #include "core/state.h"
 #include "platform/os.h"
 #include "setup/menu_engine.h"
-#include "setup/user_index.h"
+#include "setup/user_list_index.h"
 #include "userbase/user_record.h"
 
 namespace {

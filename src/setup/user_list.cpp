@@ -11,7 +11,7 @@
 #include "core/state.h"
 #include "core/program.h"
 #include "setup/notice_box.h"
-#include "setup/user_index.h"
+#include "setup/user_list_index.h"
 #include "setup/user_save.h"
 #include "setup/user_store.h"
 #include "statistics/layout.h"
@@ -220,7 +220,7 @@ void TellTooManyUsers(const UserEditorState& editor) {
 bool Rebuild(ListView& view) {
   ListPlace& Place = *view.place;
   view.editor->indexValid = false;
-  IndexBuild built = BuildUserIndexFrom(*view.users);
+  IndexBuild built = BuildUserListIndexFrom(*view.users);
   if (built == IndexBuild::kTooManyUsers) TellTooManyUsers(*view.editor);
   if (built != IndexBuild::kBuilt) return false;
   view.editor->indexValid = true;
@@ -378,7 +378,7 @@ Outcome KeyLoop(ListView& view) {
 UserIndexStep BuildUserIndexStep(UserEditorState& editor) {
   if (editor.indexValid) return UserIndexStep::kReady;
   editor.indexFailed = false;
-  switch (BuildUserIndex()) {
+  switch (BuildUserListIndex()) {
     case IndexBuild::kBuilt:
       editor.indexValid = true;
       break;

@@ -1,4 +1,4 @@
-#include "setup/user_index.h"
+#include "setup/user_list_index.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,12 +49,12 @@ ListedIdentity IdentityOf(const UserRecord& user) { return {NameCrc32(user.name.
 
 struct IndexState {
   std::vector<ListColumn> columns;
-  int slotKinds[kUserIndexSlots] = {};
+  int slotKinds[kListIndexSlots] = {};
   int slots = 0;
   uint32_t users = 0;
   bool inWorkBuffer = false;
   std::string templateText;
-  std::vector<SortEntry> outside[kUserIndexSlots];
+  std::vector<SortEntry> outside[kListIndexSlots];
   // Who each record was when the index was built, to notice a pack since.
   std::vector<ListedIdentity> identities;
 };
@@ -115,7 +115,7 @@ void MakeColumns(std::string_view templateText) {
       // The date placeholders share the slot of their date; every other one has its own.
       int slot = kind >= kSortBirthDate && kind <= kSortFirstDate ? SlotOfKind(kind) : -1;
       if (slot < 0) {
-        if (Index.slots == kUserIndexSlots) continue;
+        if (Index.slots == kListIndexSlots) continue;
         slot = Index.slots++;
         Index.slotKinds[slot] = kind;
       }
@@ -202,16 +202,16 @@ uint64_t SearchKeyValue(const ListColumn& column, std::string_view text) {
 
 }  // namespace
 
-IndexBuild BuildUserIndex() {
+IndexBuild BuildUserListIndex() {
   DosFile users;
   if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
     return IndexBuild::kNoFile;
-  IndexBuild result = BuildUserIndexFrom(users);
+  IndexBuild result = BuildUserListIndexFrom(users);
   CloseFile(users);
   return result;
 }
 
-IndexBuild BuildUserIndexFrom(DosFile& users) {
+IndexBuild BuildUserListIndexFrom(DosFile& users) {
   Index.templateText = UserListLine(2).text.str();
   MakeColumns(Index.templateText);
   Index.users = 0;

@@ -1,7 +1,8 @@
-// The user editor's index: the columns of the list template and, for each
-// column that sorts, the users in that column's order. Up to 1,024 users the
-// order tables lie in WorkBuffer (8 slots of 8 KiB); a larger base, up to
-// 65,536 users, keeps them outside it with the same order and searches.
+// The user editor's list index (not the name index usersidx.bbs): the
+// columns of the list template and, for each column that sorts, the users in
+// that column's order. Up to 1,024 users the order tables lie in WorkBuffer
+// (8 slots of 8 KiB); a larger base, up to 65,536 users, keeps them outside
+// it with the same order and searches.
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@
 #include "core/helpers.h"
 #include "userbase/user_record.h"
 
-inline constexpr int kUserIndexSlots = 8;
+inline constexpr int kListIndexSlots = 8;
 inline constexpr int kFileOrderSlot = 8;
 inline constexpr uint32_t kMaxListedUsers = 65536;
 
@@ -30,9 +31,9 @@ enum class IndexBuild { kBuilt, kNoPlaceholders, kNoFile, kTooManyUsers };
 
 // Reads users.bbs (it must exist) and orders it by the columns of
 // Config.EditorListLine.
-IndexBuild BuildUserIndex();
+IndexBuild BuildUserListIndex();
 // The same from a file already open.
-IndexBuild BuildUserIndexFrom(DosFile& users);
+IndexBuild BuildUserListIndexFrom(DosFile& users);
 
 uint32_t IndexedUsers();
 // The index was built from this list template.
