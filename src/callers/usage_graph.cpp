@@ -167,5 +167,5 @@ void DrawUsageGraph() {
   files.ascii.Flush();
   files.ansi.Flush();
   ReplacementFile* both[] = {&ascii, &ansi};
-  if (CommitReplacements(both, 2)) Halt(101);
+  if (!CommitReplacementsOrReport(both, 2)) Halt(101);
 }

@@ -33,19 +33,18 @@ void RemovePendingUndo(void*) {
 
 // As OpenFileOrReport reports: a box on the screen waits for its key, a plain
 // line waits for nothing.
-bool ReportFailure(const std::string& name, int code) {
+void ReportFailure(const std::string& name, int code) {
   ReportFileError(name, code);
   if (!BatchMode && os::CurrentConsole().OutputIsTerminal()) {
     while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
     RestoreArea();
   }
-  return true;
 }
 
 void CommitPending() {
   std::vector<ReplacementFile*> list;
   for (auto& replacement : pending) list.push_back(replacement.get());
-  CommitReplacements(list.data(), list.size());
+  CommitReplacementsOrReport(list.data(), list.size());
   RemoveExitUndo(RemovePendingUndo, nullptr);
   pending.clear();
 }
@@ -69,7 +68,7 @@ bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view targ
   return true;
 }
 
-bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
+bool CommitReplacementsOrReport(ReplacementFile* const* replacements, size_t count) {
   os::Files& sys = os::CurrentFiles();
   // Every file's bytes on disk before any name points at it: after a crash
   // each name holds the former file or the whole new one. One data flush a
@@ -80,7 +79,7 @@ bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
     if (sys.SyncData(r.file.handle) != 0) HaltOnFileError(r.file, os::kWriteError);
   }
   for (size_t n = 0; n < count; ++n) CloseFile(replacements[n]->file);
-  bool failed = false;
+  bool allReplaced = true;
   std::vector<std::string> replaced;
   for (size_t n = 0; n < count; ++n) {
     ReplacementFile& r = *replacements[n];
@@ -89,15 +88,17 @@ bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
     if (code != 0) sys.Delete(r.temporaryPath);
     r.temporaryPath.clear();
     RemoveExitUndo(RemoveTemporaryUndo, &r);
-    if (code != 0)
-      failed = ReportFailure(r.target, code);
-    else
+    if (code != 0) {
+      ReportFailure(r.target, code);
+      allReplaced = false;
+    } else {
       replaced.push_back(r.target);
+    }
   }
   // The new names on disk, each directory once.
   if (!replaced.empty() && sys.SyncDirectoriesOf(replaced) != 0)
     HaltOnFileError(DirectoryPart(replaced.front()), false, os::kWriteError);
-  return failed;
+  return allReplaced;
 }
 
 void DropReplacement(ReplacementFile& replacement) {
@@ -105,9 +106,9 @@ void DropReplacement(ReplacementFile& replacement) {
   RemoveTemporary(replacement);
 }
 
-bool CommitReplacement(ReplacementFile& replacement) {
+bool CommitReplacementOrReport(ReplacementFile& replacement) {
   ReplacementFile* one = &replacement;
-  return CommitReplacements(&one, 1);
+  return CommitReplacementsOrReport(&one, 1);
 }
 
 void BeginReplacementBatch() {
@@ -124,7 +125,7 @@ void EndReplacementBatch() {
 
 void FinishReplacement(ReplacementFile& replacement) {
   if (!batchOpen) {
-    CommitReplacement(replacement);
+    CommitReplacementOrReport(replacement);
     return;
   }
   // The batch's undo takes over from the file's own.

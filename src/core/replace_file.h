@@ -27,13 +27,14 @@ struct ReplacementFile {
 // removes the temporary file.
 bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view target);
 // Flushes the new file to disk and puts it in the target's place, its name
-// flushed too. True when the target could not be replaced: reported, the
-// temporary file removed and the former target kept. A failing flush or
+// flushed too. True when it is in place; false when the target could not be
+// replaced: reported, the temporary file removed and the former target kept. A failing flush or
 // close ends the run (101), naming the target.
-bool CommitReplacement(ReplacementFile& replacement);
-// The same for `count` files at once, as above. True when any target could
-// not be replaced (each such one reported; the others are replaced).
-bool CommitReplacements(ReplacementFile* const* replacements, size_t count);
+bool CommitReplacementOrReport(ReplacementFile& replacement);
+// The same for `count` files at once, as above. True when all are in place;
+// false when any target could not be replaced (each such one reported; the
+// others are replaced).
+bool CommitReplacementsOrReport(ReplacementFile* const* replacements, size_t count);
 // Removes the temporary file unused; the target stays as it was.
 void DropReplacement(ReplacementFile& replacement);
 

@@ -40,7 +40,7 @@ TEST_F(ReplaceFileTest, AReaderOfTheFormerFileKeepsItWholeAndTheNewOneTakesItsPe
   ASSERT_TRUE(OpenReplacementOrReport(out, "C:\\TXT\\list.ans"));
   WriteBytes(out.file, "new", 3);
   EXPECT_EQ(ReadHostBytes(dir + "/LIST.ANS"), "the former list");
-  EXPECT_FALSE(CommitReplacement(out));
+  EXPECT_TRUE(CommitReplacementOrReport(out));
 
   // The existing name is kept whatever the case it was asked for in.
   EXPECT_EQ(Names(dir), std::vector<std::string>{"LIST.ANS"});
@@ -73,7 +73,7 @@ TEST_F(ReplaceFileTest, ATargetThatCannotBeReplacedIsReportedAndLeavesNoTemporar
     EXPECT_EQ(failed, c.openFails) << c.target;
     if (!failed) {
       WriteBytes(out.file, "new", 3);
-      EXPECT_TRUE(CommitReplacement(out)) << c.target;
+      EXPECT_FALSE(CommitReplacementOrReport(out)) << c.target;
     }
     EXPECT_EQ(fake->output, c.report);
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"LIST.ANS", "SUB"})) << c.target;
@@ -151,7 +151,7 @@ TEST_F(ReplaceFileTest, ALinkedTargetStaysALinkAndItsTargetIsReplaced) {
   ASSERT_TRUE(OpenReplacementOrReport(out, "C:\\TXT\\LIST.ANS"));
   EXPECT_TRUE(fs::equivalent(fs::path(out.temporaryPath).parent_path(), elsewhere)) << out.temporaryPath;
   WriteBytes(out.file, "new", 3);
-  EXPECT_FALSE(CommitReplacement(out));
+  EXPECT_TRUE(CommitReplacementOrReport(out));
   EXPECT_TRUE(fs::is_symlink(dir + "/LIST.ANS"));
   EXPECT_EQ(fs::read_symlink(dir + "/LIST.ANS"), "../ELSEWHERE/real.ans");
   EXPECT_EQ(ReadHostBytes(elsewhere + "/real.ans"), "new");

@@ -58,7 +58,7 @@ RuleSaveResult StoreLevelRules(std::span<const LevelRule> loaded, std::span<cons
   bool failed = !OpenReplacementOrReport(replacement, ProgramBasePath + "lvl");
   if (!failed) {
     WriteBytes(replacement.file, merge.rules.data(), merge.rules.size() * sizeof(LevelRule));
-    failed = CommitReplacement(replacement);
+    failed = !CommitReplacementOrReport(replacement);
   }
   CloseFile(lock);
   result.outcome = failed ? RuleSave::kNotWritten : RuleSave::kStored;

@@ -132,7 +132,7 @@ void BookDayInActivityFile(SharedUserBase& base) {
   }
   base.CloseFiles();
   // The day is stored as booked next: the commit puts the new name on disk first.
-  CommitReplacement(booked);
+  CommitReplacementOrReport(booked);
 }
 
 }  // namespace

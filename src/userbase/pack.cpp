@@ -383,7 +383,7 @@ bool MakeBackups(DosFile& users, DosFile& usersBackup, std::vector<SideFile>& si
     for (size_t k = 0; k < opened; ++k) DropReplacement(made[k]);
     return false;
   }
-  if (CommitReplacements(list, opened)) return false;
+  if (!CommitReplacementsOrReport(list, opened)) return false;
   for (const Backup& b : backups)
     if (!OpenUserBaseFileOrReport(*b.backup, b.name, b.source->recordSize, os::kModeCompatibility, kOpenExisting)) return false;
   return true;
