@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/program.h"
@@ -232,12 +231,12 @@ void AppendBytes(std::string& to, const void* bytes, size_t size) {
 
 // Draws what `from` names, from the kept cells when it was drawn lately.
 template <class Render>
-void DrawKept(std::string from, Render render) {
+void DrawKept(const std::string& from, Render render) {
   for (const KeptDrawing& kept : keptDrawings)
     if (kept.from == from) return kept.Show();
   KeptDrawing& kept = keptDrawings[nextKept];
   nextKept = (nextKept + 1) % kKeptDrawings;
-  kept.from = std::move(from);
+  kept.from.assign(from);  // into the room it had: no allocation once warm
   kept.spans.clear();
   kept.cells.clear();
   render(kept);
@@ -252,21 +251,38 @@ void RenderBox(std::string_view text, int x, int y, int width, int height, KeptD
   // The cells k of a row that land on the screen, at 1-based column x + k.
   const int firstK = x < 1 ? 1 - x : 0;
   const int lastK = x + width > kScreenColumns ? kScreenColumns - x : width;
+  // The frame's cells of a row, stretched from the template's ten; the same
+  // for all the rows of one template row.
+  static std::vector<os::Cell> frame, cells;  // kept for their room
+  frame.resize(static_cast<size_t>(width + 1));
+  cells.resize(static_cast<size_t>(width + 1));
+  int frameOf = -1;
   for (int j = 0; j <= height; ++j) {
     int m = j == 0 ? 0 : 4 * j / height + 1;
-    const ColouredLine<10>& templateRow = Config.FrameTemplate[m];
-    const int row = y + j;
-    os::Cell* shown = row >= 1 && row <= kScreenMaxRows && firstK <= lastK
-                          ? out.Row(IndexOf(x + firstK - 1, row - 1), lastK - firstK + 1)
-                          : nullptr;
-    for (int k = 0; k <= width; ++k) {
-      int o = k == 0 ? 1 : 8 * k / width + 2;
-      uint8_t character = static_cast<uint8_t>(templateRow.text.chars[o - 1]);
-      uint8_t attribute = static_cast<uint8_t>(templateRow.colours.chars[o - 1]);
-      if (!reader.skipRow && !reader.ended) reader.Cell(&character, &attribute);
-      if (shown && k >= firstK && k <= lastK) shown[k - firstK] = os::Cell{character, attribute};
+    if (m != frameOf) {
+      const ColouredLine<10>& templateRow = Config.FrameTemplate[m];
+      for (int k = 0; k <= width; ++k) {
+        int o = k == 0 ? 1 : 8 * k / width + 2;
+        frame[static_cast<size_t>(k)] = os::Cell{static_cast<uint8_t>(templateRow.text.chars[o - 1]),
+                                                 static_cast<uint8_t>(templateRow.colours.chars[o - 1])};
+      }
+      frameOf = m;
     }
+    // The text's cells until its line or the text ends; the frame after that.
+    int k = 0;
+    for (; k <= width && !reader.skipRow && !reader.ended; ++k) {
+      os::Cell cell = frame[static_cast<size_t>(k)];
+      reader.Cell(&cell.character, &cell.attribute);
+      cells[static_cast<size_t>(k)] = cell;
+    }
+    if (k <= width)
+      std::memcpy(&cells[static_cast<size_t>(k)], &frame[static_cast<size_t>(k)],
+                  static_cast<size_t>(width + 1 - k) * sizeof(os::Cell));
     reader.skipRow = false;
+    const int row = y + j;
+    if (row >= 1 && row <= kScreenMaxRows && firstK <= lastK)
+      std::memcpy(out.Row(IndexOf(x + firstK - 1, row - 1), lastK - firstK + 1), &cells[static_cast<size_t>(firstK)],
+                  static_cast<size_t>(lastK - firstK + 1) * sizeof(os::Cell));
   }
 }
 
@@ -275,13 +291,14 @@ void RenderBox(std::string_view text, int x, int y, int width, int height, KeptD
 void DrawBoxText(std::string_view text, int x, int y, int width, int height) {
   if (width <= 0 || height <= 0) return;
   const int place[4] = {x, y, width, height};
-  std::string from = "box";
+  static std::string from;  // kept for its room: a box is drawn at every key
+  from.assign("box");
   AppendBytes(from, place, sizeof place);
   AppendBytes(from, Config.FrameTemplate, sizeof Config.FrameTemplate);
   AppendBytes(from, Config.TitleMarkers, sizeof Config.TitleMarkers);
   AppendBytes(from, Config.ColourPatterns, sizeof Config.ColourPatterns);
   from += text;
-  DrawKept(std::move(from), [&](KeptDrawing& out) { RenderBox(text, x, y, width, height, out); });
+  DrawKept(from, [&](KeptDrawing& out) { RenderBox(text, x, y, width, height, out); });
 }
 
 void DrawBox(int textIndex, int x, int y, int width, int height) {
@@ -332,10 +349,11 @@ void RenderPicture(std::string_view picture, int column, int row, KeptDrawing& o
 
 void DrawPictureText(std::string_view picture, int column, int row) {
   const int place[2] = {column, row};
-  std::string from = "picture";
+  static std::string from;
+  from.assign("picture");
   AppendBytes(from, place, sizeof place);
   from += picture;
-  DrawKept(std::move(from), [&](KeptDrawing& out) { RenderPicture(picture, column, row, out); });
+  DrawKept(from, [&](KeptDrawing& out) { RenderPicture(picture, column, row, out); });
 }
 
 void DrawPicture(int textIndex, int column, int row) {
@@ -358,7 +376,8 @@ void WriteCellBytes(std::string_view bytes, int column, int row, uint8_t os::Cel
   const int written = given < count ? given : count;
   const int first = start < 0 ? -start : 0;
   const int end = kCells - start < count ? kCells - start : count;
-  for (int i = first; i < end && i < written; ++i) Screen[start + i].*part = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+  const int textEnd = written < end ? written : end;
+  for (int i = first; i < textEnd; ++i) Screen[start + i].*part = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
   for (int i = written > first ? written : first; i < end; ++i) Screen[start + i].*part = fill;
 }
 
