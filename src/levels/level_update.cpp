@@ -149,10 +149,9 @@ void RunLevelUpdate() {
   if (count <= 0) return;
 
   SharedUserBase base;
-  DosFile users, activity;
-  if (!base.Lock() || !base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting) ||
-      !base.Open(activity, kActivityFile, kActivityRecordSize, kOpenOrCreate))
-    return;
+  if (!base.Lock() || !base.OpenUsers() || !base.OpenActivity()) return;
+  DosFile& users = base.Users();
+  DosFile& activity = base.Activity();
   static LevelMessages messages;
   messages = LevelMessages{};
   if (Option(kOptLevelMessage)) ReadLevelTemplates(messages);

@@ -35,9 +35,9 @@ AreaRequest RequestFor(int element) {
 // Template, user base and area, opened in that order; false when one is missing.
 // The user base is held shared, so no pack rewrites it while it is read.
 bool OpenGreetingTask(std::string_view templateName, MessageTemplate& text, SharedUserBase& base,
-                      DosFile& users, AreaRequest& request) {
+                      AreaRequest& request) {
   if (!ReadTemplate(templateName, text)) return false;
-  if (!base.Lock() || !base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting)) return false;
+  if (!base.Lock() || !base.OpenUsers()) return false;
   OpenMessageArea(request);
   if (!request.opened) base.Release();
   return request.opened;
@@ -128,13 +128,12 @@ void SendBirthdayGreetings() {
   WriteHeading("Geburtstagsgrüße"_cp);
   static MessageTemplate text;
   SharedUserBase base;
-  DosFile users;
   AreaRequest request = RequestFor(kBirthdayElement);
-  if (!OpenGreetingTask("birthday.msg", text, base, users, request)) return;
+  if (!OpenGreetingTask("birthday.msg", text, base, request)) return;
 
   std::string today = TodayText().substr(0, 5);
   RecordBlockReader reader;
-  StartBlockReader(reader, users);
+  StartBlockReader(reader, base.Users());
   while (ReadNextUser(reader, CurrentUser)) {
     if (CurrentUser.birthDate.view().substr(0, 5) == today)
       SendUserMessage(text, request, kBirthdayElement, {}, false);
@@ -152,9 +151,8 @@ void SendNewUserGreetings() {
   AttachmentRun run{EightHexDigits(static_cast<uint32_t>(UnixNow()), true), 0};
   static MessageTemplate text;
   SharedUserBase base;
-  DosFile users;
   AreaRequest request = RequestFor(kNewUserElement);
-  if (!OpenGreetingTask("newuser.msg", text, base, users, request)) return;
+  if (!OpenGreetingTask("newuser.msg", text, base, request)) return;
 
   const bool attachAllowed = (request.areaAttribute & kAreaFileAttaches) != 0;
   if (!Config.SystemPaths[kAttachmentElement].empty() && !attachAllowed)
@@ -162,7 +160,7 @@ void SendNewUserGreetings() {
   list.Add("Folgende User haben sich neu eingetragen:");
 
   RecordBlockReader reader;
-  StartBlockReader(reader, users);
+  StartBlockReader(reader, base.Users());
   while (ReadNextUser(reader, CurrentUser)) {
     if (DaysSinceText(CurrentUser.firstDate) != 1) continue;
     std::string attachment = attachAllowed ? PrepareAttachment(run) : std::string();

@@ -66,8 +66,8 @@ std::string GlobalChangeNotice(const GlobalChangeCount& count) {
 std::optional<GlobalChangeCount> RunGlobalChange(UserEditorState& editor) {
   SharedUserBase base;
   if (!LockForTheChange(base)) return std::nullopt;
-  DosFile users;
-  if (!base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting)) return std::nullopt;
+  if (!base.OpenUsers()) return std::nullopt;
+  DosFile& users = base.Users();
   // The block reader picks the candidates; a short last record is never one.
   RecordBlockReader reader;
   StartBlockReader(reader, users);

@@ -180,10 +180,9 @@ UserSaveResult SaveUserAsLoaded(const UserSaveRequest& request) {
   Attempt attempt{request, request.hint, {}};
   for (int tries = 0; tries < kStoreAttempts; ++tries) {
     SharedUserBase base;
-    DosFile users;
     if (!LockUserBaseForTheSetup(base)) return {UserSave::kBaseBusy};
-    if (!base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting)) return {UserSave::kNotOpened};
-    Step step = TryStore(users, attempt);
+    if (!base.OpenUsers()) return {UserSave::kNotOpened};
+    Step step = TryStore(base.Users(), attempt);
     // The sysop may take his time over a box; no pack waits for that.
     base.Release();
     switch (step) {

@@ -235,10 +235,10 @@ void BuildUserStatistics() {
   if (WorkBuffer == nullptr) return;
   // Shared: a pack on another node would show in the lists as users twice or not at all.
   SharedUserBase base;
-  DosFile users, activity, layouts;
-  if (!base.Lock() || !base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting) ||
-      !base.Open(activity, kActivityFile, kActivityRecordSize, kOpenOrCreate))
-    return;
+  if (!base.Lock() || !base.OpenUsers() || !base.OpenActivity()) return;
+  DosFile& users = base.Users();
+  DosFile& activity = base.Activity();
+  DosFile layouts;
   if (FileSizeBytes(activity) == 0) Config.ActivityDays = 0;
 
   WriteHeading("Erstelle User-Statistiken");

@@ -101,10 +101,11 @@ namespace {
 
 void BookDayInActivityFile(SharedUserBase& base) {
   if (Config.ActivityDays < kDays) ++Config.ActivityDays;
-  DosFile activity, users;
-  if (!base.Open(activity, kActivityFile, kActivityRecordSize, kOpenOrCreate)) return;
+  if (!base.OpenActivity()) return;
+  DosFile& activity = base.Activity();
   if (FileSizeBytes(activity) == 0) Config.ActivityDays = 0;
-  if (!base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting)) return;
+  if (!base.OpenUsers()) return;
+  DosFile& users = base.Users();
   // Written whole beside the file and put in its place: a run stopped half
   // way must not leave some users with the day booked and others without.
   ReplacementFile booked;

@@ -1,7 +1,6 @@
 #include "userbase/userbase_lock.h"
 
 #include <cstring>
-#include <iterator>
 #include <vector>
 
 #include "core/cp437.h"
@@ -217,15 +216,17 @@ bool LockUserBase(DosFile& lock, bool exclusive) {
 
 void ReleaseLock(DosFile& lock) { CloseFile(lock); }
 
-bool SharedUserBase::Open(DosFile& file, std::string_view fileName, uint32_t recordSize, int kind) {
-  if (opened_ == static_cast<int>(std::size(files_))) return false;
-  if (!OpenUserBaseFileOrReport(file, fileName, recordSize, os::kModeDenyNone, kind)) return false;
-  files_[opened_++] = &file;
-  return true;
+bool SharedUserBase::OpenUsers() {
+  return OpenUserBaseFileOrReport(users_, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting);
+}
+
+bool SharedUserBase::OpenActivity() {
+  return OpenUserBaseFileOrReport(activity_, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate);
 }
 
 void SharedUserBase::CloseFiles() {
-  while (opened_ > 0) CloseFile(*files_[--opened_]);
+  CloseFile(activity_);
+  CloseFile(users_);
 }
 
 void SharedUserBase::Release() {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "core/file_access.h"
 
@@ -23,7 +22,7 @@ bool LockUserBase(DosFile& lock, bool exclusive);
 // Either lock goes with its file.
 void ReleaseLock(DosFile& lock);
 
-// The user base held shared and the files a task opens under it. Whatever it
+// The user base held shared and the files a task reads under it. Whatever it
 // holds is closed, and the lock given up, when it goes out of scope, so an
 // open that fails half way leaves nothing behind.
 class SharedUserBase {
@@ -35,18 +34,19 @@ class SharedUserBase {
 
   // Takes the lock; false (after its report) when it is not to be had.
   bool Lock() { return LockUserBase(lock_, false); }
-  // Opens a user base file under the lock (as OpenUserBaseFileOrReport with
-  // DenyNone); false after its report.
-  bool Open(DosFile& file, std::string_view fileName, uint32_t recordSize, int kind);
-  // Closes the files opened through Open, last first; the lock stays.
+  // users.bbs, which must exist, and 30_days.bbs, made when missing, opened
+  // with DenyNone; false after the open's report.
+  bool OpenUsers();
+  bool OpenActivity();
+  DosFile& Users() { return users_; }
+  DosFile& Activity() { return activity_; }
+  // Closes the files; the lock stays.
   void CloseFiles();
   // The files, then the lock.
   void Release();
 
  private:
-  DosFile lock_;
-  DosFile* files_[4] = {};
-  int opened_ = 0;
+  DosFile lock_, users_, activity_;
 };
 
 // User n's own lock, held alone by whoever re-reads and writes that record

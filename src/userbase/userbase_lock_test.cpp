@@ -149,20 +149,21 @@ TEST_F(UserBaseLockTest, WritersShareThePackIsAloneAndAnEventRunsOnce) {
 // no file open and the lock free for a pack.
 TEST_F(UserBaseLockTest, ASharedHoldGivesUpItsFilesAndTheLockWhenItEnds) {
   testbase::WriteRecordsTo(fake.fake, "users.bbs", std::vector<UserRecord>{User("Anna")});
-  DosFile users, missing, pack;
+  fake->MakeDirectories("MSG/30_days.bbs");  // a directory: the activity file cannot be opened
+  DosFile pack;
   {
     SharedUserBase base;
     ASSERT_TRUE(base.Lock());
-    ASSERT_TRUE(base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting));
-    EXPECT_FALSE(base.Open(missing, "missing.bbs", 1, kOpenExisting));
-    EXPECT_FALSE(missing.isOpen());
+    ASSERT_TRUE(base.OpenUsers());
+    EXPECT_TRUE(base.Users().isOpen());
+    EXPECT_FALSE(base.OpenActivity());
+    EXPECT_FALSE(base.Activity().isOpen());
     EXPECT_FALSE(LockUserBase(pack, true));
     base.CloseFiles();
-    EXPECT_FALSE(users.isOpen());
+    EXPECT_FALSE(base.Users().isOpen());
     EXPECT_FALSE(LockUserBase(pack, true));  // the lock outlives the files
-    ASSERT_TRUE(base.Open(users, kUsersFile, kUserRecordSize, kOpenExisting));
+    ASSERT_TRUE(base.OpenUsers());
   }
-  EXPECT_FALSE(users.isOpen());
   int slept = fake->sleptMilliseconds;
   ASSERT_TRUE(LockUserBase(pack, true));
   EXPECT_EQ(fake->sleptMilliseconds, slept);
