@@ -121,7 +121,7 @@ TEST_F(FieldKindsTest, FlagsAndConditionsTakeSpace) {
 }
 
 TEST_F(FieldKindsTest, DatesAndTimesKeepTheirSeparators) {
-  MenuItem date = TextLike(kDateField, kBar, kBindUserDates, 1, 8, 0);
+  MenuItem date = TextLike(kDateField, kBar, Bind(&UserRecord::birthDate), 0, 8, 0);
   CurrentUser.birthDate = "12-25-95";
   Edit(date, "3", {kDel, kEnter});
   EXPECT_EQ(CurrentUser.birthDate.str(), "03-25-95") << "a lone digit gets its zero";
@@ -182,7 +182,7 @@ TEST_F(FieldKindsTest, TogglesChoicesAndCycles) {
   ToggleField(sex, 0);
   EXPECT_EQ(CurrentUser.sex, 0);
   EXPECT_EQ(FieldValueText(sex), "Unknown");
-  MenuItem format = CycleField(kDateFormatField, kBar, kBindUserLanguage, 1, 1, 4, 0);
+  MenuItem format = CycleField(kDateFormatField, kBar, Bind(&UserRecord::dateFormat), 0, 1, 4, 0);
   CurrentUser.dateFormat = 4;
   ToggleField(format, 0);
   EXPECT_EQ(CurrentUser.dateFormat, 1);
