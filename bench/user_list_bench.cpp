@@ -20,7 +20,7 @@
 #include "core/state.h"
 #include "platform/os.h"
 #include "setup/menu_engine.h"
-#include "setup/user_index.h"
+#include "setup/user_list_index.h"
 #include "userbase/user_record.h"
 
 namespace {
@@ -74,7 +74,7 @@ class ScriptedKeys : public os::Console {
 std::string NameOfRecord(uint32_t n, uint32_t* records) {
   DosFile users;
   *records = 0;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return {};
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return {};
   *records = FileSizeRecords(users);
   UserRecord user{};
   if (n >= *records) n = *records ? *records - 1 : 0;

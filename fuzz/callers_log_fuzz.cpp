@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   int code = RunUntilExit([&] {
     DosFile file, users, index;
-    OpenFileChecked(file, "C:\\RA\\LOG1.TXT", 1, os::kModeDenyNone, kOpenExisting);
-    OpenFileChecked(users, "C:\\RA\\MSGBASE\\users.bbs", kUserRecordSize, os::kModeDenyNone, kOpenExisting);
-    OpenFileChecked(index, "C:\\RA\\MSGBASE\\usersidx.bbs", kUserIndexRecordSize, os::kModeDenyNone,
+    OpenFileOrReport(file, "C:\\RA\\LOG1.TXT", 1, os::kModeDenyNone, kOpenExisting);
+    OpenFileOrReport(users, "C:\\RA\\MSGBASE\\users.bbs", kUserRecordSize, os::kModeDenyNone, kOpenExisting);
+    OpenFileOrReport(index, "C:\\RA\\MSGBASE\\usersidx.bbs", kUserIndexRecordSize, os::kModeDenyNone,
                     kOpenExisting);
     // Line by line and word by word: every line ends, and ends the log.
     AttachCallerLog(log, file, month);

@@ -15,7 +15,7 @@ class CallerLogTest : public CallersFixture {
 
   void Open(const std::string& text, int month = 12) {
     WriteLog(text);
-    ASSERT_FALSE(OpenFileChecked(file, LogFileName, 1, os::kModeDenyNone, kOpenExisting));
+    ASSERT_TRUE(OpenFileOrReport(file, LogFileName, 1, os::kModeDenyNone, kOpenExisting));
     AttachCallerLog(*log, file, month);
   }
 
@@ -39,8 +39,8 @@ class CallerLogTest : public CallersFixture {
     log->firstEndKey = firstEnd;
     if (target != 0) FindLogStart(*log, target);
     DosFile users, index;
-    EXPECT_FALSE(OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
-    EXPECT_FALSE(OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone,
+    EXPECT_TRUE(OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+    EXPECT_TRUE(OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone,
                                   kOpenExisting));
     CallerUserFiles files{&users, &index, WorkBuffer, kWorkBufferSize};
     std::vector<CallRecord> stored;

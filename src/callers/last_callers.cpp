@@ -33,7 +33,7 @@ constexpr size_t kCallBlockBytes =
     kWorkBufferSize - static_cast<size_t>(kLastCallersDocumentRows) * kDocumentRowSize;
 
 bool OpenDayFile(DosFile& file, char letter) {
-  return !OpenFileChecked(file, DayFileName(letter), kCallRecordSize, os::kModeDenyNone,
+  return OpenFileOrReport(file, DayFileName(letter), kCallRecordSize, os::kModeDenyNone,
                           kOpenOrCreate);
 }
 
@@ -228,12 +228,11 @@ void CloseLogSources(LogSources& files) {
 // Everything is opened before anything is changed, so a missing file leaves
 // the day files as they were.
 bool OpenLogSources(LogSources& files) {
-  if (OpenFileChecked(files.log, LogFileName, 1, os::kModeDenyNone, kOpenExisting)) return false;
+  if (!OpenFileOrReport(files.log, LogFileName, 1, os::kModeDenyNone, kOpenExisting)) return false;
   bool ok = OpenTodaysFile(files.ls0) &&
-            !OpenUserBaseFile(files.users, kUsersFile, kUserRecordSize, os::kModeDenyNone,
-                              kOpenExisting) &&
-            !OpenUserBaseFile(files.index, kUsersIndexFile, kUserIndexRecordSize,
-                              os::kModeDenyNone, kOpenExisting);
+            OpenUserBaseFileOrReport(files.users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting) &&
+            OpenUserBaseFileOrReport(files.index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone,
+                                     kOpenExisting);
   if (!ok) CloseLogSources(files);
   return ok;
 }
@@ -345,7 +344,7 @@ void PublishFromLog() {
 
 void PublishFromLastCallFile() {
   DosFile calls;
-  if (OpenFileChecked(calls, SystemDir + "lastcall.bbs", kLastCallRecordSize, os::kModeDenyNone,
+  if (!OpenFileOrReport(calls, SystemDir + "lastcall.bbs", kLastCallRecordSize, os::kModeDenyNone,
                       kOpenExisting))
     return;
   ReportCallCount(calls);

@@ -52,7 +52,7 @@ class LastCallersTest : public CallersFixture {
   std::string Listed(const std::vector<CallRecord>& calls, char letter = '0') {
     WriteDayFile('0', calls);
     DosFile file;
-    EXPECT_FALSE(OpenFileChecked(file, DayFileName('0'), kCallRecordSize, os::kModeDenyNone,
+    EXPECT_TRUE(OpenFileOrReport(file, DayFileName('0'), kCallRecordSize, os::kModeDenyNone,
                                  kOpenExisting));
     WriteCallerList(file, letter);
     CloseFile(file);

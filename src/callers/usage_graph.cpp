@@ -42,13 +42,13 @@ bool OpenTimeLog(DosFile& file) {
   // Where RemoteAccess was started, else its system directory.
   std::string name = "timelog.bbs";
   if (!FileExists(name)) name = SystemDir + name;
-  return !OpenFileChecked(file, name, 1, os::kModeDenyNone, kOpenExisting);
+  return OpenFileOrReport(file, name, 1, os::kModeDenyNone, kOpenExisting);
 }
 
 // Shown to callers at any moment: replaced whole, never rewritten in place.
 void CreateGraphFile(ReplacementFile& file, DisplaySink& sink, std::string_view extension) {
   std::string name = AnsiDir + "graph" + WordToStr(LineNumber) + std::string(extension);
-  if (OpenReplacement(file, name)) Halt(101);
+  if (!OpenReplacementOrReport(file, name)) Halt(101);
   sink.file = &file.file;
   sink.flushAbove = kGraphFlushAbove;
 }
@@ -167,5 +167,5 @@ void DrawUsageGraph() {
   files.ascii.Flush();
   files.ansi.Flush();
   ReplacementFile* both[] = {&ascii, &ansi};
-  if (CommitReplacements(both, 2)) Halt(101);
+  if (!CommitReplacementsOrReport(both, 2)) Halt(101);
 }

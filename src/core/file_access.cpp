@@ -92,14 +92,14 @@ std::string DirectoryPart(std::string_view path) {
 
 uint8_t CurrentOpenMode() { return openMode; }
 
-bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, uint8_t mode,
-                     int kind) {
+bool OpenFileOrReport(DosFile& file, std::string_view name, uint32_t recordSize, uint8_t mode,
+                      int kind) {
   HaltIfStopped();
   std::string cut = CutPath(name);
   openMode = mode;
   file.english = false;
   int code = OpenByKind(file, cut, recordSize, kind);
-  if (code == os::kOk) return false;
+  if (code == os::kOk) return true;
   ReportFileError(cut, code);
   // Only a box on the screen waits for its key and is taken away again; a
   // plain report line (batch run, no terminal) waits for nothing.
@@ -107,7 +107,7 @@ bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, 
     while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
     RestoreArea();
   }
-  return true;
+  return false;
 }
 
 void ReportFileError(std::string_view name, int code) {

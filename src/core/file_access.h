@@ -25,9 +25,9 @@ struct DosFile {
   bool isOpen() const { return handle != 0; }
 };
 
-// True when the open FAILED (after its report).
-bool OpenFileChecked(DosFile& file, std::string_view name, uint32_t recordSize, uint8_t openMode,
-                     int kind);
+// True when the file is open; false after its report.
+bool OpenFileOrReport(DosFile& file, std::string_view name, uint32_t recordSize, uint8_t openMode,
+                      int kind);
 void ReportFileError(std::string_view name, int code);
 // True when the file is OPEN.
 bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int kind);

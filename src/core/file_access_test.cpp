@@ -68,7 +68,7 @@ TEST(FileErrorReports, AnUnmappedDriveNamesItsVariable) {
   ScopedFakeOs fake;
   BatchMode = true;
   DosFile file;
-  EXPECT_TRUE(OpenFileChecked(file, "E:\\RA\\USERS.BBS", 1, os::kModeDenyNone, kOpenExisting));
+  EXPECT_FALSE(OpenFileOrReport(file, "E:\\RA\\USERS.BBS", 1, os::kModeDenyNone, kOpenExisting));
   EXPECT_EQ(fake->output,
             "  ! Pfad E:\\RA\\ nicht vorhanden\n"
             "  ! Laufwerk E: ist keinem Verzeichnis zugeordnet - TAVIKRA_DRIVE_E setzen\n");
@@ -83,32 +83,32 @@ TEST(FileErrorReports, EnglishReportWithExitCodeEndsTheProgram) {
       testing::ExitedWithCode(7), "");
 }
 
-TEST(OpenFileChecked, KindsAndTheirReports) {
+TEST(OpenFileOrReport, KindsAndTheirReports) {
   ScopedFakeOs fake;
   BatchMode = true;
   DosFile file;
   // Kind 2 creates a missing file quietly.
-  EXPECT_FALSE(OpenFileChecked(file, "C:\\NEW.DAT", 1, os::kModeDenyNone, kOpenOrCreate));
+  EXPECT_TRUE(OpenFileOrReport(file, "C:\\NEW.DAT", 1, os::kModeDenyNone, kOpenOrCreate));
   EXPECT_EQ(CurrentOpenMode(), os::kModeDenyNone);
   CloseFile(file);
   EXPECT_TRUE(HostFileExists(fake->Host("NEW.DAT")));
   EXPECT_EQ(fake->output, "");
   // A missing directory is reported as such, even for kind 2.
-  EXPECT_TRUE(OpenFileChecked(file, "C:\\NODIR\\NEW.DAT", 1, os::kModeDenyNone, kOpenOrCreate));
+  EXPECT_FALSE(OpenFileOrReport(file, "C:\\NODIR\\NEW.DAT", 1, os::kModeDenyNone, kOpenOrCreate));
   EXPECT_EQ(fake->output, "  ! Pfad C:\\NODIR\\ nicht vorhanden\n");
   EXPECT_FALSE(file.isOpen());
   // Kind 0 does not create.
   fake->output.clear();
-  EXPECT_TRUE(OpenFileChecked(file, "C:\\MISSING.DAT", 1, os::kModeCompatibility, kOpenExisting));
+  EXPECT_FALSE(OpenFileOrReport(file, "C:\\MISSING.DAT", 1, os::kModeCompatibility, kOpenExisting));
   EXPECT_EQ(fake->output, "  ! Datei C:\\MISSING.DAT nicht gefunden\n");
 }
 
-TEST(OpenFileChecked, LongNamesAreCutBeforeOpening) {
+TEST(OpenFileOrReport, LongNamesAreCutBeforeOpening) {
   ScopedFakeOs fake;
   BatchMode = true;
   std::string name = "C:\\" + std::string(90, 'A');
   DosFile file;
-  EXPECT_TRUE(OpenFileChecked(file, name, 1, os::kModeDenyNone, kOpenExisting));
+  EXPECT_FALSE(OpenFileOrReport(file, name, 1, os::kModeDenyNone, kOpenExisting));
   EXPECT_EQ(fake->openedPaths.back(), name.substr(0, 79));
   std::string expected = "  ! Datei " + name.substr(0, 79) + " nicht gefunden";
   EXPECT_EQ(fake->output, expected.substr(0, 80) + "\n");
@@ -163,7 +163,7 @@ TEST(RecordIo, ShortRecordAndFailedWriteEndTheProgram) {
         ScopedFakeOs fake;
         WriteHostBytes(fake->Host("S.DAT"), "abc");
         DosFile file;
-        OpenFileChecked(file, "C:\\S.DAT", 4, os::kModeDenyNone, kOpenExisting);
+        OpenFileOrReport(file, "C:\\S.DAT", 4, os::kModeDenyNone, kOpenExisting);
         char buffer[4];
         ReadRecord(file, buffer);
       },
@@ -172,7 +172,7 @@ TEST(RecordIo, ShortRecordAndFailedWriteEndTheProgram) {
       {
         ScopedFakeOs fake;
         DosFile file;
-        OpenFileChecked(file, "C:\\W.DAT", 4, os::kModeDenyNone, kCreateOrTruncate);
+        OpenFileOrReport(file, "C:\\W.DAT", 4, os::kModeDenyNone, kCreateOrTruncate);
         fake->FailWriteAfter(1);
         WriteRecord(file, "abcd");
       },
@@ -183,7 +183,7 @@ TEST(RecordIo, BlockReadDropsAShortTail) {
   ScopedFakeOs fake;
   WriteHostBytes(fake->Host("T.DAT"), "aaaabbbbcc");
   DosFile file;
-  ASSERT_FALSE(OpenFileChecked(file, "C:\\T.DAT", 4, os::kModeDenyNone, kOpenExisting));
+  ASSERT_TRUE(OpenFileOrReport(file, "C:\\T.DAT", 4, os::kModeDenyNone, kOpenExisting));
   char buffer[16];
   EXPECT_EQ(FileSizeRecords(file), 2u);
   EXPECT_EQ(ReadRecords(file, buffer, 4), 2u);

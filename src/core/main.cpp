@@ -100,7 +100,7 @@ void LoadSetupConfig() {
   if (!HasTerminal() && !FileExists(CutPath(name)))
     NeedTerminal(NoConfiguration(CutPath(name), "nicht gefunden"));
   DosFile file;
-  if (OpenFileChecked(file, name, 1, os::kModeDenyNone, kOpenOrCreate)) Halt(0);
+  if (!OpenFileOrReport(file, name, 1, os::kModeDenyNone, kOpenOrCreate)) Halt(0);
   if (FileSizeBytes(file) == 0) {
     CloseFile(file);
     StartSetup(0, NoConfiguration(CutPath(name), "ist leer"));

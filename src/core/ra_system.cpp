@@ -32,7 +32,7 @@ std::string WithLineNumber(std::string name) {
 // sysinfo.bbs holds the total number of calls; missing, it counts as 0.
 int32_t ReadTotalCalls() {
   DosFile file;
-  if (OpenFileChecked(file, SystemDir + "sysinfo.bbs", 4, os::kModeDenyNone, kOpenExisting)) return 0;
+  if (!OpenFileOrReport(file, SystemDir + "sysinfo.bbs", 4, os::kModeDenyNone, kOpenExisting)) return 0;
   uint8_t bytes[4];
   ReadRecord(file, bytes);
   CloseFile(file);
@@ -56,7 +56,7 @@ bool ReadRaConfig(std::string_view directory, RaConfig& config) {
   DosFile file;
   std::string name(directory);
   name += "config.ra";
-  if (OpenFileChecked(file, name, kRaConfigSize, os::kModeDenyNone, kOpenExisting)) return false;
+  if (!OpenFileOrReport(file, name, kRaConfigSize, os::kModeDenyNone, kOpenExisting)) return false;
   ReadRecord(file, &config);
   CloseFile(file);
   return true;

@@ -31,43 +31,44 @@ void RemovePendingUndo(void*) {
   pending.clear();
 }
 
-// As OpenFileChecked reports: a box on the screen waits for its key, a plain
+// As OpenFileOrReport reports: a box on the screen waits for its key, a plain
 // line waits for nothing.
-bool ReportFailure(const std::string& name, int code) {
+void ReportFailure(const std::string& name, int code) {
   ReportFileError(name, code);
   if (!BatchMode && os::CurrentConsole().OutputIsTerminal()) {
     while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
     RestoreArea();
   }
-  return true;
 }
 
 void CommitPending() {
   std::vector<ReplacementFile*> list;
   for (auto& replacement : pending) list.push_back(replacement.get());
-  CommitReplacements(list.data(), list.size());
+  CommitReplacementsOrReport(list.data(), list.size());
   RemoveExitUndo(RemovePendingUndo, nullptr);
   pending.clear();
 }
 
 }  // namespace
 
-bool OpenReplacement(ReplacementFile& replacement, std::string_view target) {
+bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view target) {
   HaltIfStopped();
   replacement.target = CutPath(target);
   replacement.temporaryPath.clear();
   int handle = 0;
-  if (int code = os::CurrentFiles().CreateTemporary(replacement.target, &handle, &replacement.temporaryPath))
-    return ReportFailure(replacement.target, code);
+  if (int code = os::CurrentFiles().CreateTemporary(replacement.target, &handle, &replacement.temporaryPath)) {
+    ReportFailure(replacement.target, code);
+    return false;
+  }
   replacement.file.handle = handle;
   replacement.file.recordSize = 1;
   replacement.file.name = replacement.target;
   replacement.file.english = false;
   AddExitUndo(RemoveTemporaryUndo, &replacement);
-  return false;
+  return true;
 }
 
-bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
+bool CommitReplacementsOrReport(ReplacementFile* const* replacements, size_t count) {
   os::Files& sys = os::CurrentFiles();
   // Every file's bytes on disk before any name points at it: after a crash
   // each name holds the former file or the whole new one. One data flush a
@@ -78,7 +79,7 @@ bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
     if (sys.SyncData(r.file.handle) != 0) HaltOnFileError(r.file, os::kWriteError);
   }
   for (size_t n = 0; n < count; ++n) CloseFile(replacements[n]->file);
-  bool failed = false;
+  bool allReplaced = true;
   std::vector<std::string> replaced;
   for (size_t n = 0; n < count; ++n) {
     ReplacementFile& r = *replacements[n];
@@ -87,15 +88,17 @@ bool CommitReplacements(ReplacementFile* const* replacements, size_t count) {
     if (code != 0) sys.Delete(r.temporaryPath);
     r.temporaryPath.clear();
     RemoveExitUndo(RemoveTemporaryUndo, &r);
-    if (code != 0)
-      failed = ReportFailure(r.target, code);
-    else
+    if (code != 0) {
+      ReportFailure(r.target, code);
+      allReplaced = false;
+    } else {
       replaced.push_back(r.target);
+    }
   }
   // The new names on disk, each directory once.
   if (!replaced.empty() && sys.SyncDirectoriesOf(replaced) != 0)
     HaltOnFileError(DirectoryPart(replaced.front()), false, os::kWriteError);
-  return failed;
+  return allReplaced;
 }
 
 void DropReplacement(ReplacementFile& replacement) {
@@ -103,9 +106,9 @@ void DropReplacement(ReplacementFile& replacement) {
   RemoveTemporary(replacement);
 }
 
-bool CommitReplacement(ReplacementFile& replacement) {
+bool CommitReplacementOrReport(ReplacementFile& replacement) {
   ReplacementFile* one = &replacement;
-  return CommitReplacements(&one, 1);
+  return CommitReplacementsOrReport(&one, 1);
 }
 
 void BeginReplacementBatch() {
@@ -122,7 +125,7 @@ void EndReplacementBatch() {
 
 void FinishReplacement(ReplacementFile& replacement) {
   if (!batchOpen) {
-    CommitReplacement(replacement);
+    CommitReplacementOrReport(replacement);
     return;
   }
   // The batch's undo takes over from the file's own.

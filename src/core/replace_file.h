@@ -22,18 +22,19 @@ struct ReplacementFile {
 };
 
 // Makes the temporary file beside `target` (beside a link's target, for a
-// symbolic link). True when it FAILED, after the report on the target's name
-// that OpenFileChecked would give. Until the commit, the exit handler
+// symbolic link). True when it is open; false after the report on the target's
+// name that OpenFileOrReport would give. Until the commit, the exit handler
 // removes the temporary file.
-bool OpenReplacement(ReplacementFile& replacement, std::string_view target);
+bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view target);
 // Flushes the new file to disk and puts it in the target's place, its name
-// flushed too. True when the target could not be replaced: reported, the
-// temporary file removed and the former target kept. A failing flush or
+// flushed too. True when it is in place; false when the target could not be
+// replaced: reported, the temporary file removed and the former target kept. A failing flush or
 // close ends the run (101), naming the target.
-bool CommitReplacement(ReplacementFile& replacement);
-// The same for `count` files at once, as above. True when any target could
-// not be replaced (each such one reported; the others are replaced).
-bool CommitReplacements(ReplacementFile* const* replacements, size_t count);
+bool CommitReplacementOrReport(ReplacementFile& replacement);
+// The same for `count` files at once, as above. True when all are in place;
+// false when any target could not be replaced (each such one reported; the
+// others are replaced).
+bool CommitReplacementsOrReport(ReplacementFile* const* replacements, size_t count);
 // Removes the temporary file unused; the target stays as it was.
 void DropReplacement(ReplacementFile& replacement);
 

@@ -37,10 +37,10 @@ TEST_F(ReplaceFileTest, AReaderOfTheFormerFileKeepsItWholeAndTheNewOneTakesItsPe
   int reader = 0;
   ASSERT_EQ(fake->Open("C:\\TXT\\LIST.ANS", os::kModeReadOnlyDenyNone, false, &reader), 0);
   ReplacementFile out;
-  ASSERT_FALSE(OpenReplacement(out, "C:\\TXT\\list.ans"));
+  ASSERT_TRUE(OpenReplacementOrReport(out, "C:\\TXT\\list.ans"));
   WriteBytes(out.file, "new", 3);
   EXPECT_EQ(ReadHostBytes(dir + "/LIST.ANS"), "the former list");
-  EXPECT_FALSE(CommitReplacement(out));
+  EXPECT_TRUE(CommitReplacementOrReport(out));
 
   // The existing name is kept whatever the case it was asked for in.
   EXPECT_EQ(Names(dir), std::vector<std::string>{"LIST.ANS"});
@@ -69,11 +69,11 @@ TEST_F(ReplaceFileTest, ATargetThatCannotBeReplacedIsReportedAndLeavesNoTemporar
   for (const Case& c : cases) {
     fake->output.clear();
     ReplacementFile out;
-    bool failed = OpenReplacement(out, c.target);
+    bool failed = !OpenReplacementOrReport(out, c.target);
     EXPECT_EQ(failed, c.openFails) << c.target;
     if (!failed) {
       WriteBytes(out.file, "new", 3);
-      EXPECT_TRUE(CommitReplacement(out)) << c.target;
+      EXPECT_FALSE(CommitReplacementOrReport(out)) << c.target;
     }
     EXPECT_EQ(fake->output, c.report);
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"LIST.ANS", "SUB"})) << c.target;
@@ -90,7 +90,7 @@ TEST_F(ReplaceFileTest, AnEndThroughTheExitHandlerRemovesTheTemporaryFile) {
     EXPECT_EXIT(
         {
           ReplacementFile out;
-          OpenReplacement(out, "C:\\TXT\\LIST.ANS");
+          OpenReplacementOrReport(out, "C:\\TXT\\LIST.ANS");
           WriteBytes(out.file, "half", 4);
           if (c.exitCode == 101) fake->FailWriteAfter(1);
           else fake->pendingStop = 15;
@@ -112,7 +112,7 @@ TEST_F(ReplaceFileTest, ABatchPutsAllInPlaceAtItsEndOrNoneOnAFailure) {
   auto writeAll = [&] {
     for (const std::string& name : names) {
       ReplacementFile out;
-      ASSERT_FALSE(OpenReplacement(out, "C:\\TXT\\" + name));
+      ASSERT_TRUE(OpenReplacementOrReport(out, "C:\\TXT\\" + name));
       WriteBytes(out.file, ("new " + name).data(), 4 + name.size());
       FinishReplacement(out);
     }
@@ -148,10 +148,10 @@ TEST_F(ReplaceFileTest, ALinkedTargetStaysALinkAndItsTargetIsReplaced) {
   fs::create_symlink("../ELSEWHERE/real.ans", dir + "/LIST.ANS");
   chmod((elsewhere + "/real.ans").c_str(), 0604);
   ReplacementFile out;
-  ASSERT_FALSE(OpenReplacement(out, "C:\\TXT\\LIST.ANS"));
+  ASSERT_TRUE(OpenReplacementOrReport(out, "C:\\TXT\\LIST.ANS"));
   EXPECT_TRUE(fs::equivalent(fs::path(out.temporaryPath).parent_path(), elsewhere)) << out.temporaryPath;
   WriteBytes(out.file, "new", 3);
-  EXPECT_FALSE(CommitReplacement(out));
+  EXPECT_TRUE(CommitReplacementOrReport(out));
   EXPECT_TRUE(fs::is_symlink(dir + "/LIST.ANS"));
   EXPECT_EQ(fs::read_symlink(dir + "/LIST.ANS"), "../ELSEWHERE/real.ans");
   EXPECT_EQ(ReadHostBytes(elsewhere + "/real.ans"), "new");

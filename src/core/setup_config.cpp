@@ -68,7 +68,7 @@ constexpr uint64_t kConfigLockOffset = uint64_t{1} << 40;
 constexpr int kConfigLockWaitMilliseconds = 30000;
 
 bool OpenConfigFileLocked(DosFile& file) {
-  if (OpenFileChecked(file, ProgramBasePath + "cf1", sizeof Config, os::kModeCompatibility,
+  if (!OpenFileOrReport(file, ProgramBasePath + "cf1", sizeof Config, os::kModeCompatibility,
                       kOpenExisting))
     return false;
   WaitForLock(file, kConfigLockOffset, os::kLockExclusive, kConfigLockWaitMilliseconds);

@@ -18,7 +18,7 @@ void WriteFormat(const DisplayDocument& document, const LayoutConfig& layout,
   std::string path = AnsiDir + layout.OutputName.str() + std::string(extension);
   // Callers may be shown the file at any moment: it is replaced whole.
   ReplacementFile replacement;
-  if (OpenReplacement(replacement, path)) return;
+  if (!OpenReplacementOrReport(replacement, path)) return;
   DisplaySink sink;
   sink.file = &replacement.file;
   sink.flushAbove = flushAbove;

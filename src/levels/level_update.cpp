@@ -108,7 +108,7 @@ void ReportUnchangedUser(const std::string& name, BatchMerge why) {
 
 int ReadLevelRules(LevelRule* rules) {
   DosFile file;
-  if (OpenFileChecked(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
+  if (!OpenFileOrReport(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
     return -1;
   // A short last record is not a rule.
   int count = static_cast<int>(ReadRecords(file, rules, kMaxLevelRules));
@@ -148,17 +148,10 @@ void RunLevelUpdate() {
   int count = ReadLevelRules(rules);
   if (count <= 0) return;
 
-  DosFile users, activity, lock;
-  if (!LockUserBase(lock, false)) return;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    ReleaseLock(lock);
-    return;
-  }
-  if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
-    CloseFile(users);
-    ReleaseLock(lock);
-    return;
-  }
+  SharedUserBase base;
+  if (!base.Lock() || !base.OpenUsers() || !base.OpenActivity()) return;
+  DosFile& users = base.Users();
+  DosFile& activity = base.Activity();
   static LevelMessages messages;
   messages = LevelMessages{};
   if (Option(kOptLevelMessage)) ReadLevelTemplates(messages);
@@ -197,7 +190,4 @@ void RunLevelUpdate() {
     if (request.opened && text) SendLevelMessage(*text, request, rules[d.rule], d, reportName);
   }
   if (request.opened) CloseMessageArea();
-  CloseFile(users);
-  CloseFile(activity);
-  ReleaseLock(lock);
 }

@@ -134,7 +134,7 @@ class Reflow {
 bool ReadTemplate(std::string_view name, MessageTemplate& out) {
   out.count = 0;
   DosFile file;
-  if (OpenFileChecked(file, MessageTextDir + std::string(name), 1, os::kModeDenyNone, kOpenExisting))
+  if (!OpenFileOrReport(file, MessageTextDir + std::string(name), 1, os::kModeDenyNone, kOpenExisting))
     return false;
   out.count = ReadBytes(file, out.bytes, kTemplateSize);
   CloseFile(file);

@@ -34,19 +34,12 @@ AreaRequest RequestFor(int element) {
 
 // Template, user base and area, opened in that order; false when one is missing.
 // The user base is held shared, so no pack rewrites it while it is read.
-bool OpenGreetingTask(std::string_view templateName, MessageTemplate& text, DosFile& users,
-                      AreaRequest& request, DosFile& lock) {
+bool OpenGreetingTask(std::string_view templateName, MessageTemplate& text, SharedUserBase& base,
+                      AreaRequest& request) {
   if (!ReadTemplate(templateName, text)) return false;
-  if (!LockUserBase(lock, false)) return false;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    ReleaseLock(lock);
-    return false;
-  }
+  if (!base.Lock() || !base.OpenUsers()) return false;
   OpenMessageArea(request);
-  if (!request.opened) {
-    CloseFile(users);
-    ReleaseLock(lock);
-  }
+  if (!request.opened) base.Release();
   return request.opened;
 }
 
@@ -92,7 +85,7 @@ void SendSysopList(const SysopList& list) {
 
 bool CopyFileInto(DosFile& source, const std::string& target) {
   DosFile copy;
-  if (OpenFileChecked(copy, target, 1, os::kModeDenyNone, kCreateOrTruncate)) return false;
+  if (!OpenFileOrReport(copy, target, 1, os::kModeDenyNone, kCreateOrTruncate)) return false;
   static uint8_t block[kCopyBlock];
   for (;;) {
     size_t got = ReadBytes(source, block, sizeof block);
@@ -124,7 +117,7 @@ std::string PrepareAttachment(AttachmentRun& run) {
   } while (code == os::kAccessDenied && run.counter < 999);
   if (code != 0) return {};
   DosFile source;
-  if (OpenFileChecked(source, file, 1, os::kModeDenyNone, kOpenExisting)) return {};
+  if (!OpenFileOrReport(source, file, 1, os::kModeDenyNone, kOpenExisting)) return {};
   bool copied = CopyFileInto(source, directory + "\\" + FileNamePart(file));
   CloseFile(source);
   return copied ? directory : std::string();
@@ -134,20 +127,19 @@ void SendBirthdayGreetings() {
   if ((Config.DayFlags & kDayBirthdays) || !Option(kOptBirthdayGreetings)) return;
   WriteHeading("Geburtstagsgrüße"_cp);
   static MessageTemplate text;
-  DosFile users, lock;
+  SharedUserBase base;
   AreaRequest request = RequestFor(kBirthdayElement);
-  if (!OpenGreetingTask("birthday.msg", text, users, request, lock)) return;
+  if (!OpenGreetingTask("birthday.msg", text, base, request)) return;
 
   std::string today = TodayText().substr(0, 5);
   RecordBlockReader reader;
-  StartBlockReader(reader, users);
+  StartBlockReader(reader, base.Users());
   while (ReadNextUser(reader, CurrentUser)) {
     if (CurrentUser.birthDate.view().substr(0, 5) == today)
       SendUserMessage(text, request, kBirthdayElement, {}, false);
   }
   CloseMessageArea();
-  CloseFile(users);
-  ReleaseLock(lock);
+  base.Release();
   MarkDayDone(kDayBirthdays);
 }
 
@@ -158,9 +150,9 @@ void SendNewUserGreetings() {
   bool found = false;
   AttachmentRun run{EightHexDigits(static_cast<uint32_t>(UnixNow()), true), 0};
   static MessageTemplate text;
-  DosFile users, lock;
+  SharedUserBase base;
   AreaRequest request = RequestFor(kNewUserElement);
-  if (!OpenGreetingTask("newuser.msg", text, users, request, lock)) return;
+  if (!OpenGreetingTask("newuser.msg", text, base, request)) return;
 
   const bool attachAllowed = (request.areaAttribute & kAreaFileAttaches) != 0;
   if (!Config.SystemPaths[kAttachmentElement].empty() && !attachAllowed)
@@ -168,7 +160,7 @@ void SendNewUserGreetings() {
   list.Add("Folgende User haben sich neu eingetragen:");
 
   RecordBlockReader reader;
-  StartBlockReader(reader, users);
+  StartBlockReader(reader, base.Users());
   while (ReadNextUser(reader, CurrentUser)) {
     if (DaysSinceText(CurrentUser.firstDate) != 1) continue;
     std::string attachment = attachAllowed ? PrepareAttachment(run) : std::string();
@@ -177,8 +169,7 @@ void SendNewUserGreetings() {
     found = true;
   }
   CloseMessageArea();
-  CloseFile(users);
-  ReleaseLock(lock);
+  base.Release();
   MarkDayDone(kDayNewUsers);
   if (found) SendSysopList(list);
 }

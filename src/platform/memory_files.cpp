@@ -533,8 +533,8 @@ int MemoryFiles::ListDirectory(std::string_view dosPath, std::vector<DirEntry>* 
 bool MemoryFiles::DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) {
   Mapped m;
   if (Map(dosPath, &m)) return false;
-  *freeBytes = freeBytes_;
-  *totalBytes = totalBytes_;
+  *freeBytes = kFreeBytes;
+  *totalBytes = kTotalBytes;
   return true;
 }
 
@@ -597,11 +597,6 @@ void MemoryFiles::Remove(const std::string& hostPath) {
   }
   Node* parent = Lookup(m.parts, m.parts.size() - 1);
   if (parent && parent->IsDirectory()) parent->entries.erase(m.parts.back());
-}
-
-void MemoryFiles::SetDiskSpace(uint64_t freeBytes, uint64_t totalBytes) {
-  freeBytes_ = freeBytes;
-  totalBytes_ = totalBytes;
 }
 
 }  // namespace os

@@ -59,7 +59,6 @@ class MemoryFiles : public Files {
   // link's directory unless it begins with "/"); the directories are made.
   void PutLink(const std::string& hostPath, const std::string& target);
   bool IsLink(const std::string& hostPath) const;
-  void SetDiskSpace(uint64_t freeBytes, uint64_t totalBytes);
   // A file cannot grow beyond this (a write or truncation past it fails),
   // so a far seek does not take the memory a sparse host file would not.
   void SetFileSizeLimit(uint64_t bytes) { sizeLimit_ = bytes; }
@@ -116,7 +115,7 @@ class MemoryFiles : public Files {
   std::vector<Slot> slots_;
   int nextOwner_ = 1;
   uint64_t temporaries_ = 0;
-  uint64_t freeBytes_ = uint64_t{1} << 30, totalBytes_ = uint64_t{2} << 30;
+  static constexpr uint64_t kFreeBytes = uint64_t{1} << 30, kTotalBytes = uint64_t{2} << 30;
   uint64_t sizeLimit_ = uint64_t{64} << 20;
   int lastCause_ = kCauseIoError;
 };

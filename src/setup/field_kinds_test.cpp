@@ -115,7 +115,7 @@ TEST_F(FieldKindsTest, FlagsAndConditionsTakeSpace) {
 }
 
 TEST_F(FieldKindsTest, DatesAndTimesKeepTheirSeparators) {
-  MenuItem date = TextLike(kDateField, kBar, kBindUserDates, 1, 8, 0);
+  MenuItem date = TextLike(kDateField, kBar, Bind(&UserRecord::birthDate), 0, 8, 0);
   CurrentUser.birthDate = "12-25-95";
   Edit(date, "3", {kDel, kEnter});
   EXPECT_EQ(CurrentUser.birthDate.str(), "03-25-95") << "a lone digit gets its zero";
@@ -171,12 +171,12 @@ TEST_F(FieldKindsTest, TogglesChoicesAndCycles) {
     EXPECT_EQ(RowText(4, 3, 1), chosen == 1 ? "√" : "·");
   }
 
-  MenuItem sex = CycleField(kSexField, kBar, kBindUserBirthCheck, 1, 0, 2, 0);
+  MenuItem sex = CycleField(kSexField, kBar, Bind(&UserRecord::sex), 0, 0, 2, 0);
   CurrentUser.sex = 2;
   ToggleField(sex, 0);
   EXPECT_EQ(CurrentUser.sex, 0);
   EXPECT_EQ(FieldValueText(sex), "Unknown");
-  MenuItem format = CycleField(kDateFormatField, kBar, kBindUserLanguage, 1, 1, 4, 0);
+  MenuItem format = CycleField(kDateFormatField, kBar, Bind(&UserRecord::dateFormat), 0, 1, 4, 0);
   CurrentUser.dateFormat = 4;
   ToggleField(format, 0);
   EXPECT_EQ(CurrentUser.dateFormat, 1);

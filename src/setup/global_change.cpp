@@ -32,8 +32,8 @@ bool ChangeUser(UserEditorState& editor, uint32_t n, const UserRecord& user, Glo
   return end != UserSaveEnd::kKeepEditing;
 }
 
-bool LockForTheChange(DosFile& lock) {
-  bool locked = LockUserBaseForTheSetup(lock);
+bool LockForTheChange(SharedUserBase& base) {
+  bool locked = LockUserBaseForTheSetup(base);
   if (!locked) ShowNoticeBox("Userbase gesperrt - kein User geändert"_cp);
   return locked;
 }
@@ -64,13 +64,10 @@ std::string GlobalChangeNotice(const GlobalChangeCount& count) {
 }
 
 std::optional<GlobalChangeCount> RunGlobalChange(UserEditorState& editor) {
-  DosFile lock;
-  if (!LockForTheChange(lock)) return std::nullopt;
-  DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    ReleaseLock(lock);
-    return std::nullopt;
-  }
+  SharedUserBase base;
+  if (!LockForTheChange(base)) return std::nullopt;
+  if (!base.OpenUsers()) return std::nullopt;
+  DosFile& users = base.Users();
   // The block reader picks the candidates; a short last record is never one.
   RecordBlockReader reader;
   StartBlockReader(reader, users);
@@ -78,8 +75,7 @@ std::optional<GlobalChangeCount> RunGlobalChange(UserEditorState& editor) {
   UserRecord user;
   while (ReadNextUser(reader, user))
     if (GlobalChangeSelects(user) && !ChangeUser(editor, reader.lastNumber, user, count)) break;
-  CloseFile(users);
-  ReleaseLock(lock);
+  base.Release();
   // The list's order may rest on levels and attributes.
   editor.indexValid = false;
   return count;

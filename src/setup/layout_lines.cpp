@@ -90,7 +90,7 @@ void LoadBin(const MenuItem& item) {
   if (!AskFileName(item, name)) return;
   if (name.find('.') == std::string::npos) name += ".bin";
   DosFile file;
-  if (OpenFileChecked(file, name, kLineBytes, os::kModeReadOnlyDenyNone, kOpenExisting)) return;
+  if (!OpenFileOrReport(file, name, kLineBytes, os::kModeReadOnlyDenyNone, kOpenExisting)) return;
   uint32_t records = FileSizeRecords(file);
   BinCell rows[kLines][80];
   size_t got = ReadRecords(file, rows, records < kLines ? records : kLines);

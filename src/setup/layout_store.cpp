@@ -15,7 +15,7 @@ constexpr uint64_t kLayoutLockOffset = uint64_t{1} << 40;
 constexpr int kLayoutLockWaitMilliseconds = 10000;
 
 bool OpenLayoutForWriting(DosFile& file, int kind) {
-  return !OpenFileChecked(file, LayoutFileName(), 1, os::kModeCompatibility, kind);
+  return OpenFileOrReport(file, LayoutFileName(), 1, os::kModeCompatibility, kind);
 }
 
 // Record `slot` of an open file; zeros where the file has no whole record.
@@ -33,7 +33,7 @@ bool ReadStoredLayout(int slot, uint8_t* record) {
   std::memset(record, 0, kLayoutBufferSize);
   if (!FileExists(LayoutFileName())) return true;
   DosFile file;
-  if (OpenFileChecked(file, LayoutFileName(), 1, os::kModeReadOnlyDenyNone, kOpenExisting)) return false;
+  if (!OpenFileOrReport(file, LayoutFileName(), 1, os::kModeReadOnlyDenyNone, kOpenExisting)) return false;
   ReadSlotOf(file, slot, record);
   CloseFile(file);
   return true;

@@ -62,12 +62,12 @@ View BuildView() {
 
 int Selected() { return Place.top + Place.row; }
 
-// True when the rule file could not be opened (reported).
+// True when loaded; false when the rule file could not be opened (reported).
 bool LoadRules() {
   Rules = RuleSet{};
   DosFile file;
-  if (OpenFileChecked(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenOrCreate))
-    return true;
+  if (!OpenFileOrReport(file, ProgramBasePath + "lvl", sizeof(LevelRule), os::kModeDenyNone, kOpenOrCreate))
+    return false;
   // A short last record is not a rule.
   Rules.count = static_cast<int>(ReadRecords(file, Rules.slots, kMaxLevelRules));
   CloseFile(file);
@@ -75,7 +75,7 @@ bool LoadRules() {
   Rules.loadedCount = Rules.count;
   for (int i = 0; i < Rules.count; ++i) Rules.origin[i] = i;
   Rules.loaded = true;
-  return false;
+  return true;
 }
 
 // A missing limits.ra is reported when the rules are read, not again on
@@ -85,7 +85,7 @@ void MarkLimits(bool reportMissing) {
   const std::string path = SystemDir + "limits.ra";
   if (!reportMissing && !FileExists(path)) return;
   DosFile limits;
-  if (OpenFileChecked(limits, path, kLimitsRecordSize, os::kModeDenyNone, kOpenExisting)) return;
+  if (!OpenFileOrReport(limits, path, kLimitsRecordSize, os::kModeDenyNone, kOpenExisting)) return;
   uint8_t record[kLimitsRecordSize];
   for (uint32_t n = FileSizeRecords(limits); n > 0; --n) {
     ReadRecord(limits, record);
@@ -267,7 +267,7 @@ void ForgetLevelRules() {
 LevelListEnd RunLevelList() {
   MenuStepDirection = 0;
   const bool firstVisit = !Rules.loaded;
-  if (firstVisit && LoadRules()) return LevelListEnd::kLeave;
+  if (firstVisit && !LoadRules()) return LevelListEnd::kLeave;
   View view = BuildView();
   MarkLimits(firstVisit);
   if (Rules.count == 0) {

@@ -16,7 +16,7 @@ constexpr int kRuleLockWaitMilliseconds = 10000;
 
 void LockRuleFile(DosFile& lock) {
   const std::string config = ProgramBasePath + "cf1";
-  if (!FileExists(config) || OpenFileChecked(lock, config, 1, os::kModeDenyNone, kOpenExisting)) return;
+  if (!FileExists(config) || !OpenFileOrReport(lock, config, 1, os::kModeDenyNone, kOpenExisting)) return;
   WaitForLock(lock, kRuleLockOffset, os::kLockExclusive, kRuleLockWaitMilliseconds);
 }
 
@@ -24,7 +24,7 @@ std::vector<LevelRule> ReadStoredRules() {
   std::vector<LevelRule> stored(kMaxLevelRules + 1);
   const std::string path = ProgramBasePath + "lvl";
   DosFile file;
-  if (!FileExists(path) || OpenFileChecked(file, path, sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
+  if (!FileExists(path) || !OpenFileOrReport(file, path, sizeof(LevelRule), os::kModeDenyNone, kOpenExisting))
     return {};
   // One more than the limit is enough to tell a file over it; beyond that
   // another program's rules are not ours to judge.
@@ -55,10 +55,10 @@ RuleSaveResult StoreLevelRules(std::span<const LevelRule> loaded, std::span<cons
     return result;
   }
   ReplacementFile replacement;
-  bool failed = OpenReplacement(replacement, ProgramBasePath + "lvl");
+  bool failed = !OpenReplacementOrReport(replacement, ProgramBasePath + "lvl");
   if (!failed) {
     WriteBytes(replacement.file, merge.rules.data(), merge.rules.size() * sizeof(LevelRule));
-    failed = CommitReplacement(replacement);
+    failed = !CommitReplacementOrReport(replacement);
   }
   CloseFile(lock);
   result.outcome = failed ? RuleSave::kNotWritten : RuleSave::kStored;

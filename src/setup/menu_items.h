@@ -90,24 +90,15 @@ enum Binding : uint8_t {
   kBindUserHandle = 4,
   kBindUserComment = 5,
   kBindUserPassword = 6,
-  kBindUserPhones = 7,
   kBindUserLastTime = 8,
   kBindUserLastDate = 9,
   kBindUserAttributes = 10,
   kBindUserFlags = 11,
-  kBindUserCredit = 12,
-  kBindUserMessagesAndLevel = 13,
-  kBindUserCounters = 14,
-  kBindUserElapsed = 15,
   kBindUserPasswordChange = 16,
   kBindUserGroup = 17,
-  kBindUserDates = 18,
-  kBindUserLanguage = 19,
   kBindUserForward = 20,
-  kBindUserAreas = 21,
   kBindUserProtocol = 22,
   kBindUserFileGroup = 23,
-  kBindUserBirthCheck = 24,
   kBindUserMessageGroup = 25,
   kBindChoices = 27,
   kBindGlobalLevels = 29,
@@ -171,8 +162,6 @@ constexpr MenuItem Picture(int menu, int text, int column, int row, int tallShif
   item.tallShift = B(tallShift);
   return item;
 }
-// Screen drawing that is not a menu's anchor.
-constexpr MenuItem ClearScreenStep(int attribute) { return Picture(255, 0, 0, 0, 0, ClearTo(attribute)); }
 // `escapeKind` and `escapeParam`: the step that Esc runs (a skip's target is
 // named with MenuBuilder::JumpTo). `noStepDirection`: the menu is a question
 // that PgUp/PgDn must not answer. The builder counts the entries.

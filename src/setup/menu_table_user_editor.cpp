@@ -38,21 +38,21 @@ void AddPersonalFields(MenuBuilder& t) {
   Text(t, {0, 2, 10}, kBindUserLocation, 0, 25, "Location :"_cp, "User's Location/Group"_cp);
   t.Row(Entry(kGotoMenu, {0, 3, 10}, 0, 21), "Password :"_cp, "Enter a new password"_cp);
   t.Label(11, 3, "Not visible"_cp);
-  Number(t, kWordField, {0, 4, 10}, kBindUserMessagesAndLevel, 1, 5, "Level :"_cp, "Security level (0 to lock out)"_cp);
-  Text(t, {0, 5, 10}, kBindUserPhones, 1, 15, "Home# :"_cp, "Home/Voice phone"_cp);
-  Text(t, {0, 6, 10}, kBindUserPhones, 0, 15, "Data# :"_cp, "Data/Business phone"_cp);
+  Number(t, kWordField, {0, 4, 10}, Bind(&UserRecord::security), 0, 5, "Level :"_cp, "Security level (0 to lock out)"_cp);
+  Text(t, {0, 5, 10}, Bind(&UserRecord::voicePhone), 0, 15, "Home# :"_cp, "Home/Voice phone"_cp);
+  Text(t, {0, 6, 10}, Bind(&UserRecord::dataPhone), 0, 15, "Data# :"_cp, "Data/Business phone"_cp);
   const char* const flagSets[] = {"A flags :", "B flags :", "C flags :", "D flags :"};
   for (int set = 0; set < 4; ++set)
     t.Row(TextLike(kFlagsField, {0, 7 + set, 10}, kBindUserFlags, set, 8, 0, kUserEditColour), flagSets[set],
           kHelpFlags);
-  Number(t, kLongField, {0, 11, 10}, kBindUserCredit, 0, 8, "Credit :"_cp, "Credit"_cp);
-  Number(t, kLongField, {0, 12, 10}, kBindUserCredit, 1, 8, "Pending :"_cp, "Value of unsent NetMail"_cp);
+  Number(t, kLongField, {0, 11, 10}, Bind(&UserRecord::credit), 0, 8, "Credit :"_cp, "Credit"_cp);
+  Number(t, kLongField, {0, 12, 10}, Bind(&UserRecord::pending), 0, 8, "Pending :"_cp, "Value of unsent NetMail"_cp);
   Number(t, kWordField, {0, 13, 10}, kBindUserGroup, 0, 5, "Group :"_cp, "User's group number"_cp);
-  t.Row(CycleField(kSexField, {0, 14, 10}, kBindUserBirthCheck, 1, 0, 2), "Sex :"_cp, "User's sex"_cp);
+  t.Row(CycleField(kSexField, {0, 14, 10}, Bind(&UserRecord::sex), 0, 0, 2), "Sex :"_cp, "User's sex"_cp);
   t.Row(TextLike(kCharField, {0, 15, 10}, kBindUserProtocol, 0, 1, 0, kUserEditColour), "Protocol :"_cp,
         "Activation key for user's default protocol"_cp);
-  Number(t, kByteField, {0, 16, 10}, kBindUserLanguage, 0, 3, "Language :"_cp, "User's requested language number"_cp);
-  t.Row(CycleField(kDateFormatField, {0, 17, 10}, kBindUserLanguage, 1, 1, 4), "Date :"_cp, "Date format"_cp);
+  Number(t, kByteField, {0, 16, 10}, Bind(&UserRecord::language), 0, 3, "Language :"_cp, "User's requested language number"_cp);
+  t.Row(CycleField(kDateFormatField, {0, 17, 10}, Bind(&UserRecord::dateFormat), 0, 1, 4), "Date :"_cp, "Date format"_cp);
   Text(t, {0, 18, 5}, kBindUserForward, 0, 35, "Fwd :"_cp, "Message forwarding recipient"_cp);
   Text(t, {0, 19, 5}, kBindUserOrganisation, 0, 50, "Org :"_cp, "User's organisation"_cp);
   const char* const addressLines[] = {"Ad1 :", "Ad2 :", "Ad3 :"};
@@ -65,27 +65,27 @@ void AddPersonalFields(MenuBuilder& t) {
 void AddCounterFields(MenuBuilder& t) {
   Dated(t, kTimeField, {kMiddle, 3, 17}, kBindUserLastTime, 0, 5, "Last time :"_cp);
   Dated(t, kDateField, {kMiddle, 4, 17}, kBindUserLastDate, 0, 8, "Last date :"_cp);
-  // The dates binding holds firstDate, birthDate, subDate in that order.
-  Dated(t, kDateField, {kMiddle, 5, 17}, kBindUserDates, 0, 8, "1st date :"_cp);
-  Dated(t, kDateField, {kMiddle, 6, 17}, kBindUserDates, 2, 8, "Sub date :"_cp);
-  Dated(t, kDateField, {kMiddle, 7, 17}, kBindUserDates, 1, 8, "Birthdate :"_cp);
-  Number(t, kWordField, {kMiddle, 8, 17}, kBindUserElapsed, 0, 5, "Time used today :"_cp);
-  Number(t, kLongField, {kMiddle, 9, 17}, kBindUserCounters, 1, 5, "Number of calls :"_cp);
-  Number(t, kWordField, {kMiddle, 10, 17}, kBindUserElapsed, 1, 5, "Screen length :"_cp);
+  Dated(t, kDateField, {kMiddle, 5, 17}, Bind(&UserRecord::firstDate), 0, 8, "1st date :"_cp);
+  Dated(t, kDateField, {kMiddle, 6, 17}, Bind(&UserRecord::subDate), 0, 8, "Sub date :"_cp);
+  Dated(t, kDateField, {kMiddle, 7, 17}, Bind(&UserRecord::birthDate), 0, 8, "Birthdate :"_cp);
+  Number(t, kWordField, {kMiddle, 8, 17}, Bind(&UserRecord::elapsed), 0, 5, "Time used today :"_cp);
+  Number(t, kLongField, {kMiddle, 9, 17}, Bind(&UserRecord::noCalls), 0, 5, "Number of calls :"_cp);
+  Number(t, kWordField, {kMiddle, 10, 17}, Bind(&UserRecord::screenLength), 0, 5, "Screen length :"_cp);
   Number(t, kByteField, {kMiddle, 11, 17}, kBindUserPasswordChange, 0, 3, "Last pwd change :"_cp,
          "Number of calls since the user last changed the password"_cp);
-  Number(t, kByteField, {kMiddle, 12, 17}, kBindUserBirthCheck, 0, 3, "Last DOB check :"_cp,
+  Number(t, kByteField, {kMiddle, 12, 17}, Bind(&UserRecord::lastDobCheck), 0, 3, "Last DOB check :"_cp,
          "Number of calls since the last security day of birth check"_cp);
-  // uploads, downloads, uploadsK, downloadsK, todayK
   const char* const counters[] = {"Uploads :", "Downloads :", "UploadsK :", "DownloadsK :", "TodayK :"};
+  int32_t UserRecord::* const counterMembers[] = {&UserRecord::uploads, &UserRecord::downloads, &UserRecord::uploadsK,
+                                                   &UserRecord::downloadsK, &UserRecord::todayK};
   for (int i = 0; i < 5; ++i)
-    Number(t, kLongField, {kMiddle, 13 + i, 17}, kBindUserCounters, 2 + i, 8, counters[i]);
+    Number(t, kLongField, {kMiddle, 13 + i, 17}, Bind(counterMembers[i]), 0, 8, counters[i]);
 
-  Number(t, kWordField, {54, 0, 17}, kBindUserMessagesAndLevel, 0, 5, "Messages posted :"_cp);
-  Number(t, kLongField, {54, 1, 17}, kBindUserCounters, 0, 8, "Last msg read :"_cp);
+  Number(t, kWordField, {54, 0, 17}, Bind(&UserRecord::msgsPosted), 0, 5, "Messages posted :"_cp);
+  Number(t, kLongField, {54, 1, 17}, Bind(&UserRecord::lastRead), 0, 8, "Last msg read :"_cp);
   // Low bytes of the 16-bit area and group numbers.
-  Number(t, kByteField, {54, 2, 17}, kBindUserAreas, 2, 3, "Last file area :"_cp);
-  Number(t, kByteField, {54, 3, 17}, kBindUserAreas, 0, 3, "Last msg area :"_cp);
+  Number(t, kByteField, {54, 2, 17}, Bind(&UserRecord::fileArea), 0, 3, "Last file area :"_cp);
+  Number(t, kByteField, {54, 3, 17}, Bind(&UserRecord::msgArea), 0, 3, "Last msg area :"_cp);
   Number(t, kByteField, {54, 4, 17}, kBindUserFileGroup, 0, 3, "Last file group :"_cp);
   Number(t, kByteField, {54, 5, 17}, kBindUserMessageGroup, 0, 3, "Last msg group :"_cp);
 }

@@ -15,7 +15,7 @@
 #include "setup/engine_test_support.h"
 #include "setup/field_kinds.h"
 #include "setup/menu_engine.h"
-#include "setup/user_index.h"
+#include "setup/user_list_index.h"
 #include "setup/user_list.h"
 #include "support/fake_os.h"
 #include "support/screen_cells.h"

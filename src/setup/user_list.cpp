@@ -11,9 +11,10 @@
 #include "core/state.h"
 #include "core/program.h"
 #include "setup/notice_box.h"
-#include "setup/user_index.h"
+#include "setup/user_list_index.h"
 #include "setup/user_save.h"
 #include "setup/user_store.h"
+#include "statistics/layout.h"
 #include "ui/screen.h"
 #include "userbase/user_merge.h"
 #include "userbase/user_record.h"
@@ -42,7 +43,7 @@ struct ListView {
   int rows = 0;   // rows shown
   std::string search;
   bool redraw = true;  // rows to be rendered anew whatever the place
-  std::array<uint8_t, kListLineCodes> positions{};
+  UserLinePositions positions{};
   int deletedMark = 0;
   uint8_t cells[kMaxRows * kLineWidth] = {};
   // The users as the rows show them: Enter and Del act on these users,
@@ -76,33 +77,12 @@ void Put(uint8_t* cells, int row, int column, std::string_view text) {
   if (column != 0) PlaceText(cells, kLineWidth, row, column, text);
 }
 
-// Fills the placeholders of a row that holds the template, in their fixed order.
+// The row holds the template; its placeholders get the user's values and the
+// record number, a missing handle stays empty.
 void FillRow(ListView& view, int row, uint32_t record, const UserRecord& user) {
-  const auto& p = view.positions;
-  uint8_t* cells = view.cells;
-  uint16_t daysMember = DaysSinceText(user.firstDate.view());
-  const std::string values[kListLineCodes] = {
-      FormatNumber(static_cast<int32_t>(record), 4),
-      user.name.str(),
-      user.handle.str(),
-      user.location.str(),
-      FormatNumber(user.security, 5),
-      FormatNumber(user.noCalls, 5),
-      FormatNumber(user.uploads, 5),
-      FormatNumber(user.uploadsK, 8),
-      FormatNumber(user.downloads, 5),
-      FormatNumber(user.downloadsK, 8),
-      FormatNumber(user.msgsPosted, 5),
-      FormatNumber(user.credit, 5),
-      FormatNumber(AgeOfDateText(user.birthDate.view()), 2),
-      DisplayDate(user.birthDate.view()),
-      FormatNumber(daysMember, 3),
-      FormatNumber(daysMember / 30, 3),
-      DisplayDate(user.firstDate.view()),
-      DisplayDate(user.lastDate.view()),
-  };
-  for (int i = 0; i < kListLineCodes; ++i) Put(cells, row, p[static_cast<size_t>(i)], values[i]);
-  Put(cells, row, view.deletedMark, IsDeletedUser(user) ? "\xFE " : "  ");
+  static_assert(kLineWidth == kDocumentRowSize);
+  FillUserLine(view.cells, row, view.positions, user, static_cast<int32_t>(record), 4, EmptyHandle::kStaysEmpty);
+  Put(view.cells, row, view.deletedMark, IsDeletedUser(user) ? "\xFE " : "  ");
 }
 
 bool Rebuild(ListView& view);
@@ -240,7 +220,7 @@ void TellTooManyUsers(const UserEditorState& editor) {
 bool Rebuild(ListView& view) {
   ListPlace& Place = *view.place;
   view.editor->indexValid = false;
-  IndexBuild built = BuildUserIndexFrom(*view.users);
+  IndexBuild built = BuildUserListIndexFrom(*view.users);
   if (built == IndexBuild::kTooManyUsers) TellTooManyUsers(*view.editor);
   if (built != IndexBuild::kBuilt) return false;
   view.editor->indexValid = true;
@@ -398,7 +378,7 @@ Outcome KeyLoop(ListView& view) {
 UserIndexStep BuildUserIndexStep(UserEditorState& editor) {
   if (editor.indexValid) return UserIndexStep::kReady;
   editor.indexFailed = false;
-  switch (BuildUserIndex()) {
+  switch (BuildUserListIndex()) {
     case IndexBuild::kBuilt:
       editor.indexValid = true;
       break;
@@ -420,7 +400,7 @@ UserListEnd RunUserList(UserEditorState& editor) {
   MenuStepDirection = 0;
   if (editor.indexFailed && !editor.indexValid) return UserListEnd::kLeave;
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate))
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate))
     return UserListEnd::kLeave;
   static ListView view;
   view = ListView{};
@@ -441,8 +421,8 @@ UserListEnd RunUserList(UserEditorState& editor) {
     if (Place.column >= IndexColumnCount()) Place.column = 0;
     ClampPlace(view);
     const std::string_view templateText = UserListLine(2).text.view();
-    view.positions = ListLinePositions(templateText);
-    view.deletedMark = ListLineDeletedMark(templateText);
+    view.positions = FindUserPlaceholders(templateText);
+    view.deletedMark = FindPlaceholder(templateText, "%E");
     if (direction != 0) {
       // Back from the edit screen with PgUp or PgDn: the neighbour opens at once.
       MoveRows(view, direction > 0 ? 1 : -1);

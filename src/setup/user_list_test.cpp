@@ -15,7 +15,7 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "setup/menu_engine.h"
-#include "setup/user_index.h"
+#include "setup/user_list_index.h"
 #include "support/fake_os.h"
 #include "support/screen_cells.h"
 #include "ui/screen.h"
@@ -105,7 +105,7 @@ TEST_F(UserListTest, ColumnsFollowTheTemplateAndItsSlotLimit) {
   for (const Case& c : cases) {
     Template(c.templateText);
     Users(Numbered(3));
-    ASSERT_EQ(BuildUserIndex(), IndexBuild::kBuilt) << c.templateText;
+    ASSERT_EQ(BuildUserListIndex(), IndexBuild::kBuilt) << c.templateText;
     std::vector<int> positions, slots, kinds;
     for (int i = 0; i < IndexColumnCount(); ++i) {
       positions.push_back(IndexColumn(i).position);
@@ -117,7 +117,7 @@ TEST_F(UserListTest, ColumnsFollowTheTemplateAndItsSlotLimit) {
     EXPECT_EQ(kinds, c.kinds) << c.templateText;
   }
   Template("%N    |%l|%P");
-  ASSERT_EQ(BuildUserIndex(), IndexBuild::kBuilt);
+  ASSERT_EQ(BuildUserListIndex(), IndexBuild::kBuilt);
   EXPECT_EQ(IndexColumn(0).width, 6);   // up to the "|"
   EXPECT_EQ(IndexColumn(1).width, 2);   // at least the placeholder
   EXPECT_EQ(IndexColumn(2).width, 70);  // to the end of the line
@@ -130,7 +130,7 @@ TEST_F(UserListTest, OrderIsLargestKeyFirstAndEqualKeysKeepFileOrder) {
                                    User("Bert2", 20)};
   Users(users);
   Template("%N         %l    %P");
-  ASSERT_EQ(BuildUserIndex(), IndexBuild::kBuilt);
+  ASSERT_EQ(BuildUserListIndex(), IndexBuild::kBuilt);
   EXPECT_TRUE(IndexInWorkBuffer());
   auto order = [](int column) {
     std::vector<uint32_t> records;
@@ -514,11 +514,11 @@ IndexSnapshot Snapshot() {
 TEST_F(UserListTest, LargerBasesGiveTheSameOrderAndSearchesOutsideTheWorkBuffer) {
   Template("%N %H %G %l %C %U %A %T %L %P");
   Users(MixedUsers(1024));
-  ASSERT_EQ(BuildUserIndex(), IndexBuild::kBuilt);
+  ASSERT_EQ(BuildUserListIndex(), IndexBuild::kBuilt);
   ASSERT_TRUE(IndexInWorkBuffer());
   IndexSnapshot inside = Snapshot();
   SetWorkBufferIndexLimit(1000);
-  ASSERT_EQ(BuildUserIndex(), IndexBuild::kBuilt);
+  ASSERT_EQ(BuildUserListIndex(), IndexBuild::kBuilt);
   ASSERT_FALSE(IndexInWorkBuffer());
   EXPECT_TRUE(Snapshot() == inside);
 
@@ -526,7 +526,7 @@ TEST_F(UserListTest, LargerBasesGiveTheSameOrderAndSearchesOutsideTheWorkBuffer)
   SetWorkBufferIndexLimit(0);
   std::vector<UserRecord> users = MixedUsers(3000);
   Users(users);
-  ASSERT_EQ(BuildUserIndex(), IndexBuild::kBuilt);
+  ASSERT_EQ(BuildUserListIndex(), IndexBuild::kBuilt);
   ASSERT_FALSE(IndexInWorkBuffer());
   for (int c = 0; c < IndexColumnCount(); ++c) {
     if (IndexColumn(c).slot == kFileOrderSlot) continue;

@@ -48,7 +48,7 @@ std::string TwoDigitCentury(int year) {
 bool ReadSysopRecord(UserRecord& sysop) {
   if (SysopName.empty() || !FileExists(UserBasePath(kUsersFile))) return false;
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return false;
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) return false;
   RecordBlockReader reader;
   StartBlockReader(reader, users);
   bool found = false;
@@ -69,24 +69,10 @@ void FillNewUserCenturies(UserRecord& user) {
   }
 }
 
-// Index entry n in one write; an index that ends before n is first filled up
-// from users.bbs in the same write, so that no user is left without an entry.
-void WriteIndexEntry(DosFile& users, uint32_t n, const UserRecord& user) {
+void StoreIndexEntry(DosFile& users, uint32_t n, const UserRecord& user) {
   DosFile index;
-  if (OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
-  uint32_t have = FileSizeRecords(index);
-  uint32_t first = have < n ? have : n;
-  std::vector<UserIndexRecord> entries;
-  if (first < n) {
-    RecordBlockReader reader;
-    StartBlockReader(reader, users, first);
-    UserRecord other;
-    while (first + entries.size() < n && ReadNextUser(reader, other)) entries.push_back(MakeUserIndexRecord(other));
-    entries.resize(n - first, UserIndexRecord{0xFFFFFFFFu, 0xFFFFFFFFu});
-  }
-  entries.push_back(MakeUserIndexRecord(user));
-  SeekRecord(index, first);
-  WriteRecords(index, entries.data(), entries.size());
+  if (!OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
+  WriteUserIndexEntry(index, users, n, user);
   CloseFile(index);
 }
 
@@ -138,7 +124,7 @@ Step TryStore(DosFile& users, Attempt& a) {
     if (AllAnswered(a.result.conflicts, a.request.answered)) {
       a.result.written = MergeUser(loaded, stored, a.request.edited, a.request.editedWins);
       WriteUser(users, n, a.result.written);
-      if (!SameIndexEntry(a.result.written, stored)) WriteIndexEntry(users, n, a.result.written);
+      if (!SameIndexEntry(a.result.written, stored)) StoreIndexEntry(users, n, a.result.written);
       a.result.at = n;
       a.result.outcome = std::memcmp(&stored, &loaded, sizeof stored) == 0 ? UserSave::kStored : UserSave::kMerged;
       step = Step::kWritten;
@@ -170,9 +156,9 @@ std::string CenturyOfDate(std::string_view text, UserDate date) {
   return TwoDigitCentury(day.year);
 }
 
-bool LockUserBaseForTheSetup(DosFile& lock) {
+bool LockUserBaseForTheSetup(SharedUserBase& base) {
   SetOutputWindow(1, ScreenRows(), kScreenColumns, ScreenRows());
-  bool locked = LockUserBase(lock, false);
+  bool locked = base.Lock();
   SetOutputWindow(1, 1, kScreenColumns, ScreenRows());
   return locked;
 }
@@ -193,16 +179,12 @@ int32_t AppendNewUser(UserRecord& user) {
 UserSaveResult SaveUserAsLoaded(const UserSaveRequest& request) {
   Attempt attempt{request, request.hint, {}};
   for (int tries = 0; tries < kStoreAttempts; ++tries) {
-    DosFile lock, users;
-    if (!LockUserBaseForTheSetup(lock)) return {UserSave::kBaseBusy};
-    if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-      ReleaseLock(lock);
-      return {UserSave::kNotOpened};
-    }
-    Step step = TryStore(users, attempt);
-    CloseFile(users);
+    SharedUserBase base;
+    if (!LockUserBaseForTheSetup(base)) return {UserSave::kBaseBusy};
+    if (!base.OpenUsers()) return {UserSave::kNotOpened};
+    Step step = TryStore(base.Users(), attempt);
     // The sysop may take his time over a box; no pack waits for that.
-    ReleaseLock(lock);
+    base.Release();
     switch (step) {
       case Step::kWritten:
         if (attempt.result.at != request.hint) attempt.result.outcome = UserSave::kMoved;

@@ -10,10 +10,11 @@
 
 #include "core/file_access.h"
 #include "userbase/user_record.h"
+#include "userbase/userbase_lock.h"
 
 // The user base's lock together with the nodes, never during a pack; what
 // the lock has to report goes into the help row, not over the screen.
-bool LockUserBaseForTheSetup(DosFile& lock);
+bool LockUserBaseForTheSetup(SharedUserBase& base);
 
 // What a save of one user came to.
 enum class UserSave {

@@ -184,7 +184,7 @@ TEST_F(UserStoreTest, ChangesGoOntoTheUserAsItIsNowWhereverItIs) {
 
 TEST_F(UserStoreTest, ARecordAnotherWriterHoldsIsWaitedForThenTheEditIsKept) {
   DosFile holder;
-  ASSERT_FALSE(OpenUserBaseFile(holder, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+  ASSERT_TRUE(OpenUserBaseFileOrReport(holder, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
   ASSERT_EQ(LockUserRecord(holder, 1, 0), 0);
   Open(1);
   CurrentUser.security = 99;
@@ -229,7 +229,7 @@ TEST_F(UserStoreTest, SaveSaysWhatHappenedWithoutABox) {
     WriteBase(now);
     DosFile holder;
     if (c.holdRecord) {
-      ASSERT_FALSE(OpenUserBaseFile(holder, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+      ASSERT_TRUE(OpenUserBaseFileOrReport(holder, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
       ASSERT_EQ(LockUserRecord(holder, 1, 0), 0);
     }
     const std::string before = File("users.bbs");

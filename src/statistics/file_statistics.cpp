@@ -108,7 +108,7 @@ void RankArea(uint16_t area, const AreaTotals& totals) {
 }
 
 bool OpenHeaderFile(DosFile& header, uint16_t area) {
-  return !OpenFileChecked(header, FileHeaderPath(area), kFileHeaderRecordSize, os::kModeDenyNone,
+  return OpenFileOrReport(header, FileHeaderPath(area), kFileHeaderRecordSize, os::kModeDenyNone,
                           kOpenExisting);
 }
 
@@ -236,7 +236,7 @@ Uploader LookUpUploader(RowFiles& files, std::string_view name) {
   if (record < 0) return uploader;
   DosFile& users = files.users;
   if (!users.isOpen() &&
-      OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
+      !OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
     return uploader;
   if (static_cast<uint32_t>(record) < FileSizeRecords(users)) {
     UserRecord user;
@@ -369,7 +369,7 @@ std::string FileNameForList(std::string_view name, bool extensionRight) {
 void BuildFileStatistics() {
   if (WorkBuffer == nullptr) return;
   DosFile areas, layouts;
-  if (OpenFileChecked(areas, FileAreasPath(), kFileAreaRecordSize, os::kModeDenyNone, kOpenExisting))
+  if (!OpenFileOrReport(areas, FileAreasPath(), kFileAreaRecordSize, os::kModeDenyNone, kOpenExisting))
     return;
   WriteHeading("Erstelle File-Statistiken");
   WriteText(FormatReportLabel("Sortiere Daten"));

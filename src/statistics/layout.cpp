@@ -233,7 +233,7 @@ bool RenderStatisticsList(DisplayDocument& document, const LayoutConfig& layout,
 std::string LayoutFileName() { return ProgramBasePath + "cf2"; }
 
 bool OpenLayoutFile(DosFile& file) {
-  return !OpenFileChecked(file, LayoutFileName(), kLayoutRecordSize, os::kModeCompatibility, kOpenExisting);
+  return OpenFileOrReport(file, LayoutFileName(), kLayoutRecordSize, os::kModeCompatibility, kOpenExisting);
 }
 
 bool ReadLayoutRecord(DosFile& file, uint32_t record, LayoutConfig& layout) {

@@ -130,11 +130,13 @@ bool HasEntryCode(std::string_view templateText, ListKind kind);
 // The user-line set ("%P" .. "%L", in that order).
 UserLinePositions FindUserPlaceholders(std::string_view templateText);
 UserLinePositions UserLinePart(const PlaceholderColumns& columns);
+// What "%H" shows of a user without a handle: the published lists show the
+// name, the user editor's list the field as it is.
+enum class EmptyHandle : uint8_t { kShowsName, kStaysEmpty };
 // Values of user into row of a buffer of 80-byte rows (a page or a screen
-// line). "%P" is number in FormatNumber code numberCode; an empty handle shows
-// the name.
+// line). "%P" is number in FormatNumber code numberCode.
 void FillUserLine(uint8_t* rows, int row, const UserLinePositions& positions,
-                  const UserRecord& user, int32_t number, int numberCode);
+                  const UserRecord& user, int32_t number, int numberCode, EmptyHandle emptyHandle);
 
 // ---------------------------------------------------------------------------
 // Rendering a statistics list (user, file and area lists).

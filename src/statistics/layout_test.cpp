@@ -210,17 +210,30 @@ TEST(FillUserLine, ValuesWidthsAndCuts) {
     std::memset(row, ' ', sizeof row);
     std::string_view t = c.templateText;
     PlaceText(row, kDocumentRowSize, 1, 1, t);
-    FillUserLine(row, 1, FindUserPlaceholders(t), user, 7, 2);
+    FillUserLine(row, 1, FindUserPlaceholders(t), user, 7, 2, EmptyHandle::kShowsName);
     std::string text(reinterpret_cast<const char*>(row + kDocumentRowSize), kDocumentColumns);
     text.erase(text.find_last_not_of(' ') + 1);
     EXPECT_EQ(text, c.expected) << c.templateText;
   }
-  user.handle = "Kalle";
-  uint8_t row[kDocumentRowSize];
-  std::memset(row, ' ', sizeof row);
-  PlaceText(row, kDocumentRowSize, 0, 1, "%H");
-  FillUserLine(row, 0, FindUserPlaceholders("%H"), user, 1, 2);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 5), "Kalle");
+  // The user editor's list shows a missing handle as missing, and its own
+  // record numbers in four places.
+  struct HandleCase {
+    const char* handle;
+    EmptyHandle emptyHandle;
+    const char* expected;
+  } handles[] = {
+      {"Kalle", EmptyHandle::kShowsName, "   1 Kalle |"},
+      {"Kalle", EmptyHandle::kStaysEmpty, "   1 Kalle |"},
+      {"", EmptyHandle::kStaysEmpty, "   1       |"},
+  };
+  for (const HandleCase& c : handles) {
+    user.handle = c.handle;
+    uint8_t row[kDocumentRowSize];
+    std::memset(row, ' ', sizeof row);
+    PlaceText(row, kDocumentRowSize, 0, 1, "%P   %H    |");
+    FillUserLine(row, 0, FindUserPlaceholders("%P   %H    |"), user, 1, 4, c.emptyHandle);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(row), 12), c.expected) << c.handle;
+  }
 }
 
 TEST(LayoutFile, RecordsBeyondTheEndAreMissing) {

@@ -24,8 +24,9 @@ void PutDate(uint8_t* rows, int row, int column, std::string_view dateText) {
 }  // namespace
 
 void FillUserLine(uint8_t* rows, int row, const UserLinePositions& positions,
-                  const UserRecord& user, int32_t number, int numberCode) {
-  std::string_view handle = user.handle.empty() ? user.name.view() : user.handle.view();
+                  const UserRecord& user, int32_t number, int numberCode, EmptyHandle emptyHandle) {
+  std::string_view handle =
+      user.handle.empty() && emptyHandle == EmptyHandle::kShowsName ? user.name.view() : user.handle.view();
   uint16_t daysMember = DaysSinceText(user.firstDate.view());
   PutNumber(rows, row, positions[kUserRank], number, numberCode);
   PutText(rows, row, positions[kUserName], user.name.view());

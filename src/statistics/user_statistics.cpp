@@ -145,7 +145,7 @@ void FillUserRow(DosFile& users, DosFile& activity, int list, DisplayDocument& d
   ActivityRecord recent;
   ReadActivityAt(activity, record, recent);
   auto sums = ActivityWindowSums(recent, Config.RecentDays);
-  FillUserLine(document.rows, row, UserLinePart(columns), CurrentUser, rank, 2);
+  FillUserLine(document.rows, row, UserLinePart(columns), CurrentUser, rank, 2, EmptyHandle::kShowsName);
   PlaceNumber(document, row, columns[kUserRecentCalls], sums.calls, 5);
   PlaceNumber(document, row, columns[kUserRecentMessages], sums.msgs, 5);
   PlaceNumber(document, row, columns[kUserRecentUploads], sums.uploads, 5);
@@ -234,17 +234,11 @@ void BuildUserStatistics() {
   ForgetNameIndex();
   if (WorkBuffer == nullptr) return;
   // Shared: a pack on another node would show in the lists as users twice or not at all.
-  DosFile users, activity, layouts, lock;
-  if (!LockUserBase(lock, false)) return;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    ReleaseLock(lock);
-    return;
-  }
-  if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) {
-    CloseFile(users);
-    ReleaseLock(lock);
-    return;
-  }
+  SharedUserBase base;
+  if (!base.Lock() || !base.OpenUsers() || !base.OpenActivity()) return;
+  DosFile& users = base.Users();
+  DosFile& activity = base.Activity();
+  DosFile layouts;
   if (FileSizeBytes(activity) == 0) Config.ActivityDays = 0;
 
   WriteHeading("Erstelle User-Statistiken");
@@ -256,7 +250,4 @@ void BuildUserStatistics() {
     WriteUserLists(layouts, users, activity);
     CloseFile(layouts);
   }
-  CloseFile(activity);
-  CloseFile(users);
-  ReleaseLock(lock);
 }

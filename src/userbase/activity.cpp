@@ -99,23 +99,17 @@ struct ActivityWindowSums ActivityWindowSums(const ActivityRecord& record, int d
 
 namespace {
 
-void BookDayInActivityFile() {
+void BookDayInActivityFile(SharedUserBase& base) {
   if (Config.ActivityDays < kDays) ++Config.ActivityDays;
-  DosFile activity, users;
-  if (OpenUserBaseFile(activity, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate)) return;
+  if (!base.OpenActivity()) return;
+  DosFile& activity = base.Activity();
   if (FileSizeBytes(activity) == 0) Config.ActivityDays = 0;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting)) {
-    CloseFile(activity);
-    return;
-  }
+  if (!base.OpenUsers()) return;
+  DosFile& users = base.Users();
   // Written whole beside the file and put in its place: a run stopped half
   // way must not leave some users with the day booked and others without.
   ReplacementFile booked;
-  if (OpenReplacement(booked, UserBasePath(kActivityFile))) {
-    CloseFile(users);
-    CloseFile(activity);
-    return;
-  }
+  if (!OpenReplacementOrReport(booked, UserBasePath(kActivityFile))) return;
   // Records the file holds whole; a torn last one is replaced by a fresh record.
   uint32_t existing = FileSizeRecords(activity);
   std::vector<UserRecord> userBlock(kUsersPerBlock);
@@ -137,20 +131,17 @@ void BookDayInActivityFile() {
     while (size_t got = ReadBytes(activity, activityBlock.data(), activityBlock.size() * sizeof(ActivityRecord)))
       WriteBytes(booked.file, activityBlock.data(), got);
   }
-  CloseFile(users);
-  CloseFile(activity);
+  base.CloseFiles();
   // The day is stored as booked next: the commit puts the new name on disk first.
-  CommitReplacement(booked);
+  CommitReplacementOrReport(booked);
 }
 
 }  // namespace
 
 void UpdateActivityFile() {
   SetPendingHeading("Aktivität der letzten 30 Tage"_cp);
-  DosFile lock;
-  if (LockUserBase(lock, false)) {
-    BookDayInActivityFile();
-    ReleaseLock(lock);
-  }
+  SharedUserBase base;
+  if (base.Lock()) BookDayInActivityFile(base);
+  base.Release();
   SetPendingHeading("");
 }

@@ -335,7 +335,7 @@ PackPlan SortUsers(DosFile& users, uint32_t records, bool sorted, PackBuffers& b
 bool OpenSideFiles(std::vector<SideFile>& sides) {
   for (SideFile& side : sides) {
     if (!FileExists(UserBasePath(side.name))) continue;
-    if (OpenUserBaseFile(side.file, side.name, side.recordSize, os::kModeCompatibility, kOpenExisting)) return false;
+    if (!OpenUserBaseFileOrReport(side.file, side.name, side.recordSize, os::kModeCompatibility, kOpenExisting)) return false;
   }
   return true;
 }
@@ -375,7 +375,7 @@ bool MakeBackups(DosFile& users, DosFile& usersBackup, std::vector<SideFile>& si
   size_t opened = 0;
   bool whole = true;
   for (; opened < backups.size() && whole; ++opened) {
-    if (OpenReplacement(made[opened], UserBasePath(backups[opened].name))) break;
+    if (!OpenReplacementOrReport(made[opened], UserBasePath(backups[opened].name))) break;
     list[opened] = &made[opened];
     whole = CopyToBackup(*backups[opened].source, made[opened], buffers);
   }
@@ -383,9 +383,9 @@ bool MakeBackups(DosFile& users, DosFile& usersBackup, std::vector<SideFile>& si
     for (size_t k = 0; k < opened; ++k) DropReplacement(made[k]);
     return false;
   }
-  if (CommitReplacements(list, opened)) return false;
+  if (!CommitReplacementsOrReport(list, opened)) return false;
   for (const Backup& b : backups)
-    if (OpenUserBaseFile(*b.backup, b.name, b.source->recordSize, os::kModeCompatibility, kOpenExisting)) return false;
+    if (!OpenUserBaseFileOrReport(*b.backup, b.name, b.source->recordSize, os::kModeCompatibility, kOpenExisting)) return false;
   return true;
 }
 
@@ -491,7 +491,7 @@ namespace {
 
 void PackLockedUserBase() {
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeCompatibility, kOpenExisting)) return;
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeCompatibility, kOpenExisting)) return;
   uint32_t records = FileSizeRecords(users);
   // Before anything can fail, so each report stands under the pack's heading.
   WriteHeading("Sortiere Userbase : "_cp.str() + LongToStr(static_cast<int32_t>(ReportedUsers(users, records))) +

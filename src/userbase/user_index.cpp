@@ -7,9 +7,8 @@
 
 namespace {
 
-// True when the open FAILED.
 bool OpenIndexForRewrite(DosFile& index) {
-  return OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeCompatibility, kOpenOrCreate);
+  return OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeCompatibility, kOpenOrCreate);
 }
 
 void WriteIndexLine() { WriteLine("  ∙ Erstelle Index für die Userbase"_cp); }
@@ -19,8 +18,8 @@ void WriteIndexLine() { WriteLine("  ∙ Erstelle Index für die Userbase"_cp); 
 void RebuildUserIndex() {
   WriteIndexLine();
   DosFile users, index;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeCompatibility, kOpenExisting)) return;
-  if (OpenIndexForRewrite(index)) {
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeCompatibility, kOpenExisting)) return;
+  if (!OpenIndexForRewrite(index)) {
     CloseFile(users);
     return;
   }
@@ -41,7 +40,7 @@ void RebuildUserIndex() {
 void RebuildUserIndexFrom(const UserIndexRecord* entries, size_t count) {
   WriteIndexLine();
   DosFile index;
-  if (OpenIndexForRewrite(index)) return;
+  if (!OpenIndexForRewrite(index)) return;
   WriteRecords(index, entries, count);
   TruncateFile(index);
   // The pack's mark goes only once everything it rewrote is on disk.

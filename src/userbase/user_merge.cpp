@@ -180,7 +180,7 @@ std::vector<uint32_t> IndexCandidates(uint32_t nameCrc, uint32_t users) {
   std::vector<uint32_t> found;
   if (!FileExists(UserBasePath(kUsersIndexFile))) return found;
   DosFile index;
-  if (OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenExisting)) return found;
+  if (!OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenExisting)) return found;
   RecordBlockReader reader;
   StartBlockReader(reader, index);
   while (const uint8_t* next = NextBlockRecord(reader)) {

@@ -117,7 +117,7 @@ class UserFindTest : public ::testing::Test {
   }
   int64_t Find(const UserRecord& wanted, uint32_t hint) {
     DosFile users;
-    EXPECT_FALSE(OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+    EXPECT_TRUE(OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
     int64_t found = FindUserRecord(users, wanted, hint);
     CloseFile(users);
     return found;
@@ -178,7 +178,7 @@ TEST_F(UserFindTest, ABatchChangeKeepsWhatOthersWroteAndYieldsOnAConflict) {
     c.meanwhile(now);
     Write({User("Zed"), now}, true);
     DosFile users;
-    ASSERT_FALSE(OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+    ASSERT_TRUE(OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
     EXPECT_EQ(MergeIntoStoredUser(users, 1, anna, raised), c.result);
     CloseFile(users);
     UserRecord expected = anna;
@@ -192,8 +192,8 @@ TEST_F(UserFindTest, ARecordHeldByAnotherWriterIsWaitedForAndLeftAlone) {
   raised.security = 20;
   Write({anna, User("Bert")}, true);
   DosFile holder, users;
-  ASSERT_FALSE(OpenUserBaseFile(holder, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
-  ASSERT_FALSE(OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+  ASSERT_TRUE(OpenUserBaseFileOrReport(holder, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+  ASSERT_TRUE(OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
   ASSERT_EQ(LockUserRecord(holder, 0, 0), 0);
   EXPECT_EQ(LockUserRecord(users, 1, 0), 0) << "each record has a lock of its own";
   UnlockUserRecord(users, 1);

@@ -25,9 +25,9 @@ std::string UserBasePath(std::string_view fileName) {
   return path;
 }
 
-bool OpenUserBaseFile(DosFile& file, std::string_view fileName, uint32_t recordSize,
-                      uint8_t openMode, int kind) {
-  return OpenFileChecked(file, UserBasePath(fileName), recordSize, openMode, kind);
+bool OpenUserBaseFileOrReport(DosFile& file, std::string_view fileName, uint32_t recordSize,
+                              uint8_t openMode, int kind) {
+  return OpenFileOrReport(file, UserBasePath(fileName), recordSize, openMode, kind);
 }
 
 void ReadUser(DosFile& users, uint32_t n, UserRecord& user) {
@@ -85,26 +85,23 @@ UserIndexRecord MakeUserIndexRecord(const UserRecord& user) {
   return UserIndexRecord{NameCrc32(user.name.view()), NameCrc32(user.handle.view())};
 }
 
-namespace {
-
-// Writes index record n; an index shorter than n is first filled up from
-// users.bbs, so that no user is left with a zero entry.
-void WriteIndexAt(DosFile& index, DosFile& users, uint32_t n, const UserRecord& user) {
+void WriteUserIndexEntry(DosFile& index, DosFile& users, uint32_t n, const UserRecord& user) {
   uint32_t have = FileSizeRecords(index);
-  if (have < n) {
+  uint32_t first = have < n ? have : n;
+  std::vector<UserIndexRecord> entries;
+  if (first < n) {
     RecordBlockReader reader;
-    StartBlockReader(reader, users, have);
-    std::vector<UserIndexRecord> gap;
+    StartBlockReader(reader, users, first);
     UserRecord other;
-    while (have + gap.size() < n && ReadNextUser(reader, other)) gap.push_back(MakeUserIndexRecord(other));
-    gap.resize(n - have, UserIndexRecord{0xFFFFFFFFu, 0xFFFFFFFFu});
-    SeekRecord(index, have);
-    WriteRecords(index, gap.data(), gap.size());
+    while (first + entries.size() < n && ReadNextUser(reader, other)) entries.push_back(MakeUserIndexRecord(other));
+    entries.resize(n - first, UserIndexRecord{0xFFFFFFFFu, 0xFFFFFFFFu});
   }
-  UserIndexRecord entry = MakeUserIndexRecord(user);
-  SeekRecord(index, n);
-  WriteRecord(index, &entry);
+  entries.push_back(MakeUserIndexRecord(user));
+  SeekRecord(index, first);
+  WriteRecords(index, entries.data(), entries.size());
 }
+
+namespace {
 
 void AppendZeroRecord(DosFile& file) {
   std::vector<uint8_t> zeros(file.recordSize, 0);
@@ -120,11 +117,11 @@ int32_t AppendUser(UserRecord& user) {
   DosFile lock;
   if (!LockUserBase(lock, true)) return -1;
   DosFile users, xi, lastRead, index;
-  bool failed = OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
-                OpenUserBaseFile(xi, kUsersXiFile, kUserXiRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
+  bool failed = !OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
+                !OpenUserBaseFileOrReport(xi, kUsersXiFile, kUserXiRecordSize, os::kModeDenyNone, kOpenOrCreate) ||
                 (FileExists(UserBasePath(kLastReadFile)) &&
-                 OpenUserBaseFile(lastRead, kLastReadFile, kLastReadRecordSize, os::kModeDenyNone, kOpenExisting)) ||
-                OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
+                 !OpenUserBaseFileOrReport(lastRead, kLastReadFile, kLastReadRecordSize, os::kModeDenyNone, kOpenExisting)) ||
+                !OpenUserBaseFileOrReport(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
   int32_t n = -1;
   // One more would be a user the pack cannot sort nor the editor list.
   if (!failed && FileSizeRecords(users) >= kMaxSortableUsers) {
@@ -137,7 +134,7 @@ int32_t AppendUser(UserRecord& user) {
     if (lastRead.isOpen()) AppendZeroRecord(lastRead);
     n = static_cast<int32_t>(FileSizeRecords(users));
     WriteUser(users, static_cast<uint32_t>(n), user);
-    WriteIndexAt(index, users, static_cast<uint32_t>(n), user);
+    WriteUserIndexEntry(index, users, static_cast<uint32_t>(n), user);
   }
   CloseFile(index);
   CloseFile(lastRead);
@@ -145,22 +142,6 @@ int32_t AppendUser(UserRecord& user) {
   CloseFile(users);
   ReleaseLock(lock);
   return n;
-}
-
-bool UpdateUser(uint32_t n, const UserRecord& user) {
-  DosFile lock;
-  if (!LockUserBase(lock, false)) return false;
-  DosFile users, index;
-  bool failed = OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting) ||
-                OpenUserBaseFile(index, kUsersIndexFile, kUserIndexRecordSize, os::kModeDenyNone, kOpenOrCreate);
-  if (!failed) {
-    WriteUser(users, n, user);
-    WriteIndexAt(index, users, n, user);
-  }
-  CloseFile(index);
-  CloseFile(users);
-  ReleaseLock(lock);
-  return !failed;
 }
 
 // ---- New users -------------------------------------------------------------

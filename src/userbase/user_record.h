@@ -190,9 +190,9 @@ extern UserRecord CurrentUser;
 // MessageBaseDir + file name.
 std::string UserBasePath(std::string_view fileName);
 
-// One user base file opened through OpenFileChecked; true when the open FAILED.
-bool OpenUserBaseFile(DosFile& file, std::string_view fileName, uint32_t recordSize,
-                      uint8_t openMode, int kind);
+// One user base file opened through OpenFileOrReport; true when it is open.
+bool OpenUserBaseFileOrReport(DosFile& file, std::string_view fileName, uint32_t recordSize,
+                              uint8_t openMode, int kind);
 
 // Single records, positioned by record number (from 0).
 void ReadUser(DosFile& users, uint32_t n, UserRecord& user);
@@ -219,6 +219,10 @@ bool ReadNextUser(RecordBlockReader& reader, UserRecord& user);
 void RewriteUserJustRead(RecordBlockReader& reader, const UserRecord& user);
 
 UserIndexRecord MakeUserIndexRecord(const UserRecord& user);
+// Writes index entry n in one write; an index that ends before n is first
+// filled up from users.bbs in the same write, so that no user is left without
+// an entry.
+void WriteUserIndexEntry(DosFile& index, DosFile& users, uint32_t n, const UserRecord& user);
 
 // Appends a new user to the user base (usersxi.bbs, lastread.bbs if present,
 // users.bbs, usersidx.bbs) and sets its xiRecord. Returns the new record
@@ -226,8 +230,6 @@ UserIndexRecord MakeUserIndexRecord(const UserRecord& user);
 // already holds kMaxSortableUsers records (nothing is written then).
 int32_t AppendUser(UserRecord& user);
 inline constexpr int32_t kUserBaseFull = -2;
-// Writes user n and its index record. False when a file could not be opened.
-bool UpdateUser(uint32_t n, const UserRecord& user);
 
 // Fills CurrentUser with the defaults of a new user (config.ra's new-user fields).
 void PrepareNewUser();

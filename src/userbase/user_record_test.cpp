@@ -70,35 +70,6 @@ TEST_F(UserFilesTest, AppendWithoutMessageBaseDirectoryWritesNothing) {
   EXPECT_NE(fake->output.find("  ! Pfad C:\\NOWHERE\\ nicht vorhanden"), std::string::npos);
 }
 
-TEST_F(UserFilesTest, UpdateInPlaceKeepsUninterpretedBytesAndRewritesIndex) {
-  std::vector<UserRecord> users = {User("A"), User("B")};
-  for (UserRecord& u : users) {
-    for (size_t k = 0; k < sizeof u.reserved487; ++k) u.reserved487[k] = static_cast<uint8_t>(k * 7);
-    std::memset(u.reserved968, 0xC3, sizeof u.reserved968);
-  }
-  testbase::WriteRecordsTo(fake.fake, "users.bbs", users);
-  RebuildUserIndex();
-
-  DosFile file;
-  ASSERT_FALSE(OpenUserBaseFile(file, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
-  UserRecord user;
-  ReadUser(file, 1, user);
-  CloseFile(file);
-  user.name.assign("Bernd");
-  user.security = 99;
-  ASSERT_TRUE(UpdateUser(1, user));
-
-  auto after = testbase::ReadRecordsFrom<UserRecord>(fake.fake, "users.bbs");
-  ASSERT_EQ(after.size(), 2u);
-  EXPECT_EQ(after[1].name.str(), "Bernd");
-  EXPECT_EQ(std::memcmp(after[1].reserved487, users[1].reserved487, 400), 0);
-  EXPECT_EQ(std::memcmp(after[1].reserved968, users[1].reserved968, 48), 0);
-  EXPECT_EQ(std::memcmp(&after[0], &users[0], sizeof(UserRecord)), 0);
-  auto index = testbase::ReadRecordsFrom<UserIndexRecord>(fake.fake, "usersidx.bbs");
-  ASSERT_EQ(index.size(), 2u);
-  EXPECT_EQ(index[1].nameCrc, NameCrc32("BERND"));
-}
-
 TEST_F(UserFilesTest, RebuildIndexCutsALongerIndexAndIgnoresATornRecord) {
   testbase::WriteRecordsTo(fake.fake, "users.bbs", std::vector<UserRecord>{User("A"), User("B")});
   WriteHostBytes(testbase::BasePath(fake.fake, "users.bbs"), Bytes("users.bbs") + "torn");
@@ -120,7 +91,7 @@ TEST_F(UserFilesTest, BlockReaderRewritesTheRecordJustRead) {
   }
   testbase::WriteRecordsTo(fake.fake, "users.bbs", users);
   DosFile file;
-  ASSERT_FALSE(OpenUserBaseFile(file, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
+  ASSERT_TRUE(OpenUserBaseFileOrReport(file, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting));
   RecordBlockReader reader;
   StartBlockReader(reader, file);
   UserRecord user;

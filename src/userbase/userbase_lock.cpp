@@ -62,7 +62,7 @@ constexpr BaseFile kBaseFiles[4] = {
 // The lock file is users.bbs itself; a board without one has nothing to guard.
 bool OpenLockFile(DosFile& lock) {
   if (!FileExists(UserBasePath(kUsersFile))) return false;
-  return !OpenUserBaseFile(lock, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting);
+  return OpenUserBaseFileOrReport(lock, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting);
 }
 
 template <class Record>
@@ -74,7 +74,7 @@ bool IsWholeMark(const Record& record, size_t got, const char (&magic)[8]) {
 // The mark and the names of the backups it relies on.
 bool ReadPackMark(PackMark& mark, std::string (&backupNames)[4]) {
   DosFile file;
-  if (OpenUserBaseFile(file, kPackMarkFile, 1, os::kModeDenyNone, kOpenExisting)) return false;
+  if (!OpenUserBaseFileOrReport(file, kPackMarkFile, 1, os::kModeDenyNone, kOpenExisting)) return false;
   PackMarkRecord record{};
   size_t got = ReadBytes(file, &record, sizeof record);
   CloseFile(file);
@@ -96,7 +96,7 @@ bool ReadPackMark(PackMark& mark, std::string (&backupNames)[4]) {
 
 bool BackupIsWhole(std::string_view backupName, uint64_t bytes) {
   DosFile backup;
-  if (OpenUserBaseFile(backup, backupName, 1, os::kModeDenyNone, kOpenExisting)) return false;
+  if (!OpenUserBaseFileOrReport(backup, backupName, 1, os::kModeDenyNone, kOpenExisting)) return false;
   bool whole = FileSizeBytes(backup) == bytes;
   CloseFile(backup);
   if (!whole)
@@ -107,8 +107,8 @@ bool BackupIsWhole(std::string_view backupName, uint64_t bytes) {
 // In place: RemoteAccess may hold the file open.
 void CopyBackBackup(const BaseFile& base, std::string_view backupName, std::vector<uint8_t>& block) {
   DosFile backup, target;
-  if (OpenUserBaseFile(backup, backupName, 1, os::kModeDenyNone, kOpenExisting)) return;
-  if (OpenUserBaseFile(target, base.name, 1, os::kModeDenyNone, kOpenOrCreate)) {
+  if (!OpenUserBaseFileOrReport(backup, backupName, 1, os::kModeDenyNone, kOpenExisting)) return;
+  if (!OpenUserBaseFileOrReport(target, base.name, 1, os::kModeDenyNone, kOpenOrCreate)) {
     CloseFile(backup);
     return;
   }
@@ -145,7 +145,7 @@ void WritePackMark(const PackMark& mark) {
   // A mark that failed half way means nothing; it does not stay behind.
   AddExitUndo(&RemoveUnfinishedMark, nullptr);
   DosFile file;
-  if (OpenUserBaseFile(file, kPackMarkFile, 1, os::kModeCompatibility, kCreateOrTruncate)) Halt(os::kWriteError);
+  if (!OpenUserBaseFileOrReport(file, kPackMarkFile, 1, os::kModeCompatibility, kCreateOrTruncate)) Halt(os::kWriteError);
   WriteBytes(file, &record, sizeof record);
   FlushFile(file);
   CloseFile(file);
@@ -215,6 +215,24 @@ bool LockUserBase(DosFile& lock, bool exclusive) {
 }
 
 void ReleaseLock(DosFile& lock) { CloseFile(lock); }
+
+bool SharedUserBase::OpenUsers() {
+  return OpenUserBaseFileOrReport(users_, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting);
+}
+
+bool SharedUserBase::OpenActivity() {
+  return OpenUserBaseFileOrReport(activity_, kActivityFile, kActivityRecordSize, os::kModeDenyNone, kOpenOrCreate);
+}
+
+void SharedUserBase::CloseFiles() {
+  CloseFile(activity_);
+  CloseFile(users_);
+}
+
+void SharedUserBase::Release() {
+  CloseFiles();
+  ReleaseLock(lock_);
+}
 
 int LockUserRecord(DosFile& users, uint32_t n, int maxMilliseconds) {
   return WaitForLock(users, kUserRecordLockOffset + n, os::kLockExclusive, maxMilliseconds);

@@ -22,6 +22,33 @@ bool LockUserBase(DosFile& lock, bool exclusive);
 // Either lock goes with its file.
 void ReleaseLock(DosFile& lock);
 
+// The user base held shared and the files a task reads under it. Whatever it
+// holds is closed, and the lock given up, when it goes out of scope, so an
+// open that fails half way leaves nothing behind.
+class SharedUserBase {
+ public:
+  SharedUserBase() = default;
+  SharedUserBase(const SharedUserBase&) = delete;
+  SharedUserBase& operator=(const SharedUserBase&) = delete;
+  ~SharedUserBase() { Release(); }
+
+  // Takes the lock; false (after its report) when it is not to be had.
+  bool Lock() { return LockUserBase(lock_, false); }
+  // users.bbs, which must exist, and 30_days.bbs, made when missing, opened
+  // with DenyNone; false after the open's report.
+  bool OpenUsers();
+  bool OpenActivity();
+  DosFile& Users() { return users_; }
+  DosFile& Activity() { return activity_; }
+  // Closes the files; the lock stays.
+  void CloseFiles();
+  // The files, then the lock.
+  void Release();
+
+ private:
+  DosFile lock_, users_, activity_;
+};
+
 // User n's own lock, held alone by whoever re-reads and writes that record
 // (on users.bbs as the writer opened it, beyond 4 GiB like the others). 0, or
 // kLockViolation when another holder kept it through the wait.

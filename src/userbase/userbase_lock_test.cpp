@@ -145,4 +145,29 @@ TEST_F(UserBaseLockTest, WritersShareThePackIsAloneAndAnEventRunsOnce) {
   EXPECT_TRUE(LockDailyEvent(otherEvent));
 }
 
+// A task's hold: an open that fails half way, or the end of its scope, leaves
+// no file open and the lock free for a pack.
+TEST_F(UserBaseLockTest, ASharedHoldGivesUpItsFilesAndTheLockWhenItEnds) {
+  testbase::WriteRecordsTo(fake.fake, "users.bbs", std::vector<UserRecord>{User("Anna")});
+  fake->MakeDirectories("MSG/30_days.bbs");  // a directory: the activity file cannot be opened
+  DosFile pack;
+  {
+    SharedUserBase base;
+    ASSERT_TRUE(base.Lock());
+    ASSERT_TRUE(base.OpenUsers());
+    EXPECT_TRUE(base.Users().isOpen());
+    EXPECT_FALSE(base.OpenActivity());
+    EXPECT_FALSE(base.Activity().isOpen());
+    EXPECT_FALSE(LockUserBase(pack, true));
+    base.CloseFiles();
+    EXPECT_FALSE(base.Users().isOpen());
+    EXPECT_FALSE(LockUserBase(pack, true));  // the lock outlives the files
+    ASSERT_TRUE(base.OpenUsers());
+  }
+  int slept = fake->sleptMilliseconds;
+  ASSERT_TRUE(LockUserBase(pack, true));
+  EXPECT_EQ(fake->sleptMilliseconds, slept);
+  ReleaseLock(pack);
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-#include "setup/user_index.h"
+#include "setup/user_list_index.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "setup/user_list.h"
+#include "statistics/layout.h"
 #include "userbase/user_record.h"
 
 namespace {
@@ -15,32 +16,29 @@ namespace {
 constexpr uint32_t kDefaultWorkBufferLimit = 1024;
 constexpr size_t kSlotBytes = 8192;
 
-struct Code {
-  const char* text;
-  int keyKind;  // -1: file order
-};
-
-// In the order the placeholders are filled.
-constexpr Code kCodes[kListLineCodes] = {
-    {"%P", -1},
-    {"%N", kSortName},
-    {"%H", kSortHandle},
-    {"%G", kSortLocation},
-    {"%l", kSortSecurity},
-    {"%C", kSortCalls},
-    {"%u", kSortUploads},
-    {"%U", kSortUploadsK},
-    {"%d", kSortDownloads},
-    {"%D", kSortDownloadsK},
-    {"%M", kSortMsgsPosted},
-    {"%c", kSortCredit},
-    {"%A", kSortBirthDate},
-    {"%B", kSortBirthDate},
-    {"%T", kSortFirstDate},
-    {"%m", kSortFirstDate},
-    {"%F", kSortFirstDate},
-    {"%L", kSortLastDate},
-};
+// The SortKey kind a placeholder of the user line sorts by; -1: file order.
+int KeyKindOf(int code) {
+  switch (code) {
+    case kUserName: return kSortName;
+    case kUserHandle: return kSortHandle;
+    case kUserLocation: return kSortLocation;
+    case kUserSecurity: return kSortSecurity;
+    case kUserCalls: return kSortCalls;
+    case kUserUploads: return kSortUploads;
+    case kUserUploadsK: return kSortUploadsK;
+    case kUserDownloads: return kSortDownloads;
+    case kUserDownloadsK: return kSortDownloadsK;
+    case kUserMessages: return kSortMsgsPosted;
+    case kUserCredit: return kSortCredit;
+    case kUserAge:
+    case kUserBirthDate: return kSortBirthDate;
+    case kUserDaysMember:
+    case kUserMonthsMember:
+    case kUserFirstDate: return kSortFirstDate;
+    case kUserLastDate: return kSortLastDate;
+    default: return -1;  // "%P"
+  }
+}
 
 struct ListedIdentity {
   uint32_t nameCrc;  // of the upper-cased name
@@ -51,12 +49,12 @@ ListedIdentity IdentityOf(const UserRecord& user) { return {NameCrc32(user.name.
 
 struct IndexState {
   std::vector<ListColumn> columns;
-  int slotKinds[kUserIndexSlots] = {};
+  int slotKinds[kListIndexSlots] = {};
   int slots = 0;
   uint32_t users = 0;
   bool inWorkBuffer = false;
   std::string templateText;
-  std::vector<SortEntry> outside[kUserIndexSlots];
+  std::vector<SortEntry> outside[kListIndexSlots];
   // Who each record was when the index was built, to notice a pack since.
   std::vector<ListedIdentity> identities;
 };
@@ -64,16 +62,9 @@ struct IndexState {
 IndexState Index;
 uint32_t WorkBufferLimit = kDefaultWorkBufferLimit;
 
-std::string_view FirstColumns(std::string_view text) { return text.substr(0, 80); }
-
-int FindCode(std::string_view templateText, std::string_view code) {
-  size_t at = FirstColumns(templateText).find(code);
-  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
-}
-
 // The template as 80 cells, blanks after its end.
 std::string TemplateCells(std::string_view templateText) {
-  std::string cells(FirstColumns(templateText));
+  std::string cells(templateText.substr(0, 80));
   cells.resize(80, ' ');
   return cells;
 }
@@ -106,8 +97,8 @@ void MakeColumns(std::string_view templateText) {
     int position, code;
   };
   std::vector<Found> found;
-  auto positions = ListLinePositions(templateText);
-  for (int i = 0; i < kListLineCodes; ++i)
+  UserLinePositions positions = FindUserPlaceholders(templateText);
+  for (int i = 0; i < kUserLineCodes; ++i)
     if (positions[static_cast<size_t>(i)]) found.push_back({positions[static_cast<size_t>(i)], i});
   std::sort(found.begin(), found.end(),
             [](const Found& a, const Found& b) { return a.position < b.position; });
@@ -116,7 +107,7 @@ void MakeColumns(std::string_view templateText) {
     ListColumn column;
     column.position = f.position;
     column.width = ColumnWidth(cells, f.position);
-    int kind = kCodes[f.code].keyKind;
+    int kind = KeyKindOf(f.code);
     if (kind < 0) {
       column.slot = kFileOrderSlot;
       column.search = kSearchNumber;
@@ -124,7 +115,7 @@ void MakeColumns(std::string_view templateText) {
       // The date placeholders share the slot of their date; every other one has its own.
       int slot = kind >= kSortBirthDate && kind <= kSortFirstDate ? SlotOfKind(kind) : -1;
       if (slot < 0) {
-        if (Index.slots == kUserIndexSlots) continue;
+        if (Index.slots == kListIndexSlots) continue;
         slot = Index.slots++;
         Index.slotKinds[slot] = kind;
       }
@@ -211,25 +202,16 @@ uint64_t SearchKeyValue(const ListColumn& column, std::string_view text) {
 
 }  // namespace
 
-std::array<uint8_t, kListLineCodes> ListLinePositions(std::string_view templateText) {
-  std::array<uint8_t, kListLineCodes> positions{};
-  for (int i = 0; i < kListLineCodes; ++i)
-    positions[static_cast<size_t>(i)] = static_cast<uint8_t>(FindCode(templateText, kCodes[i].text));
-  return positions;
-}
-
-int ListLineDeletedMark(std::string_view templateText) { return FindCode(templateText, "%E"); }
-
-IndexBuild BuildUserIndex() {
+IndexBuild BuildUserListIndex() {
   DosFile users;
-  if (OpenUserBaseFile(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
+  if (!OpenUserBaseFileOrReport(users, kUsersFile, kUserRecordSize, os::kModeDenyNone, kOpenExisting))
     return IndexBuild::kNoFile;
-  IndexBuild result = BuildUserIndexFrom(users);
+  IndexBuild result = BuildUserListIndexFrom(users);
   CloseFile(users);
   return result;
 }
 
-IndexBuild BuildUserIndexFrom(DosFile& users) {
+IndexBuild BuildUserListIndexFrom(DosFile& users) {
   Index.templateText = UserListLine(2).text.str();
   MakeColumns(Index.templateText);
   Index.users = 0;

@@ -1,7 +1,8 @@
-// The user editor's index: the columns of the list template and, for each
-// column that sorts, the users in that column's order. Up to 1,024 users the
-// order tables lie in WorkBuffer (8 slots of 8 KiB); a larger base, up to
-// 65,536 users, keeps them outside it with the same order and searches.
+// The user editor's list index (not the name index usersidx.bbs): the
+// columns of the list template and, for each column that sorts, the users in
+// that column's order. Up to 1,024 users the order tables lie in WorkBuffer
+// (8 slots of 8 KiB); a larger base, up to 65,536 users, keeps them outside
+// it with the same order and searches.
 #pragma once
 
 #include <array>
@@ -12,10 +13,9 @@
 #include "core/helpers.h"
 #include "userbase/user_record.h"
 
-inline constexpr int kUserIndexSlots = 8;
+inline constexpr int kListIndexSlots = 8;
 inline constexpr int kFileOrderSlot = 8;
 inline constexpr uint32_t kMaxListedUsers = 65536;
-inline constexpr int kListLineCodes = 18;  // "%P" .. "%L"
 
 enum SearchKind : uint8_t { kSearchNumber, kSearchText, kSearchDate };
 
@@ -27,17 +27,13 @@ struct ListColumn {
   SearchKind search = kSearchNumber;
 };
 
-// 1-based columns of "%P" .. "%L" in the template, 0 when absent.
-std::array<uint8_t, kListLineCodes> ListLinePositions(std::string_view templateText);
-int ListLineDeletedMark(std::string_view templateText);  // "%E"
-
 enum class IndexBuild { kBuilt, kNoPlaceholders, kNoFile, kTooManyUsers };
 
 // Reads users.bbs (it must exist) and orders it by the columns of
 // Config.EditorListLine.
-IndexBuild BuildUserIndex();
+IndexBuild BuildUserListIndex();
 // The same from a file already open.
-IndexBuild BuildUserIndexFrom(DosFile& users);
+IndexBuild BuildUserListIndexFrom(DosFile& users);
 
 uint32_t IndexedUsers();
 // The index was built from this list template.
