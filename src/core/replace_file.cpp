@@ -5,7 +5,6 @@
 
 #include "core/program.h"
 #include "core/state.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -31,14 +30,9 @@ void RemovePendingUndo(void*) {
   pending.clear();
 }
 
-// As OpenFileChecked reports: a box on the screen waits for its key, a plain
-// line waits for nothing.
+// As OpenFileChecked reports.
 bool ReportFailure(const std::string& name, int code) {
-  ReportFileError(name, code);
-  if (!BatchMode && os::CurrentConsole().OutputIsTerminal()) {
-    while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
-    RestoreArea();
-  }
+  ReportOpenFailure(name, code);
   return true;
 }
 

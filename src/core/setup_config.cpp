@@ -236,3 +236,11 @@ void ScreenLayoutDefaults() {
     std::memset(pattern.chars, 0x1F, sizeof pattern.chars);
   }
 }
+
+BoxStyle BoxStyleOf(const SetupConfig& config) {
+  BoxStyle style;
+  std::memcpy(style.frame, config.FrameTemplate, sizeof style.frame);
+  std::memcpy(style.titleMarkers, config.TitleMarkers, sizeof style.titleMarkers);
+  std::memcpy(style.colourPatterns, config.ColourPatterns, sizeof style.colourPatterns);
+  return style;
+}

@@ -156,6 +156,15 @@ enum DayFlagBit : uint8_t {
 // The one record of the process.
 extern SetupConfig Config;
 
+// The frame, title markers and colour patterns every box is drawn in: what
+// the screen is given, so it never reads the record itself.
+struct BoxStyle {
+  ColouredLine<10> frame[6];
+  TitleMarker titleMarkers[2];
+  String<8> colourPatterns[4];
+};
+BoxStyle BoxStyleOf(const SetupConfig& config);
+
 uint32_t Crc32Block(const void* data, size_t length);
 // Checks the in-memory record over its first `length` bytes; sets ConfigValid.
 void CheckSetupConfig(size_t length);

@@ -80,7 +80,7 @@ TEST_F(StatisticsScreensTest, LabelsStandUnderTheirBarsAndValuesFit) {
       const MenuItem& box = ItemAt(anchor);
       int shift = tall ? box.tallShift : 0;
       ClearScreen(0);
-      DrawBox(box.text, box.x, box.y + shift, box.width, box.arg);
+      DrawBox(BoxStyleOf(Config), box.text, box.x, box.y + shift, box.width, box.arg);
       int rightBorder = box.x - 1 + box.width;
       for (int e = header + 1; e <= header + ItemAt(header).size; ++e) {
         const MenuItem& item = ItemAt(e);
