@@ -294,6 +294,14 @@ void Screen::Press(const std::vector<std::string>& keys) {
   send();
 }
 
+bool Screen::RecordOutput(const std::string& path) {
+  e2e::WriteFile(path, "");
+  Tmux("pipe-pane -O -t main " + e2e::Quote("cat >> " + e2e::Quote(path)));
+  return Tmux("display-message -p -t main '#{pane_pipe}'").find('1') != std::string::npos;
+}
+
+void Screen::StopRecording() { Tmux("pipe-pane -t main"); }
+
 void Screen::Type(const std::string& literal) { Tmux("send-keys -l -t main -- " + e2e::Quote(literal)); }
 
 bool Screen::Resize(int columns, int rows) {

@@ -101,6 +101,11 @@ class Screen {
   void Type(const std::string& literal);
   bool Resize(int columns, int rows);
 
+  // From now on every byte the program writes to its terminal is appended
+  // to `path` (tmux's pipe of the pane's output); StopRecording ends that.
+  bool RecordOutput(const std::string& path);
+  void StopRecording();
+
   Grid Capture();
   // The capture as tmux gives it (text with its colour sequences), for tools
   // that draw it; Last() is its grid.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cp437.h"
+
 namespace {
 
 using os::KeyPress;
@@ -191,29 +193,166 @@ TEST(TerminalKeys, InputLongerThanTheDecodersBuffer) {
   DecodeKeys("\x1b[" + std::string(1000, '1'), kXterm);
 }
 
-TEST(TerminalOutput, CellsBecomeColoursAndGlyphs) {
+// A terminal as far as the screen needs one: it takes what RenderCells sends
+// (cursor moves, colours, glyphs, the cursor's shape and visibility, wrap off)
+// and holds what it would show, so that tests compare screens, not bytes.
+struct ModelTerminal {
+  struct Glyph {
+    char32_t glyph = U'?';
+    int attribute = -1;  // PC attribute; -1 never written
+    bool operator==(const Glyph&) const = default;
+  };
+  int rows, columns;
+  std::vector<Glyph> cells;
+  int row = 0, column = 0, attribute = 0x07, shape = 0;
+  bool cursorShown = true, wrap = true;
+  size_t bytesTaken = 0;
+
+  ModelTerminal(int r, int c) : rows(r), columns(c), cells(static_cast<size_t>(r * c)) {}
+  Glyph& At(int r, int c) { return cells[static_cast<size_t>(r * columns + c)]; }
+
+  void Sgr(const std::vector<int>& params) {
+    static constexpr int kPcOfAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int p : params) {
+      if (p == 0) attribute = 0x07;
+      else if (p == 5) attribute |= 0x80;
+      else if (p >= 30 && p <= 37) attribute = (attribute & 0xF0) | kPcOfAnsi[p - 30];
+      else if (p >= 90 && p <= 97) attribute = (attribute & 0xF0) | 8 | kPcOfAnsi[p - 90];
+      else if (p >= 40 && p <= 47) attribute = (attribute & 0x8F) | kPcOfAnsi[p - 40] << 4;
+      else ADD_FAILURE() << "colour " << p << " is no PC colour";
+    }
+  }
+  void Csi(std::string_view body) {
+    const char final = body.back();
+    const bool isPrivate = !body.empty() && body[0] == '?';
+    std::vector<int> params{0};
+    for (char ch : body.substr(isPrivate ? 1 : 0, body.size() - (isPrivate ? 2 : 1))) {
+      if (ch == ';') params.push_back(0);
+      else if (ch >= '0' && ch <= '9') params.back() = params.back() * 10 + (ch - '0');
+    }
+    if (isPrivate && (final == 'h' || final == 'l')) {
+      if (params[0] == 25) cursorShown = final == 'h';
+      if (params[0] == 7) wrap = final == 'h';
+    } else if (final == 'H') {
+      row = (params.size() > 0 && params[0] > 0 ? params[0] : 1) - 1;
+      column = (params.size() > 1 && params[1] > 0 ? params[1] : 1) - 1;
+    } else if (final == 'm') {
+      Sgr(params);
+    } else if (final == 'q') {
+      shape = params[0];
+    } else if (final == 'J' && params[0] == 2) {
+      for (Glyph& g : cells) g = Glyph{U' ', 0x07};
+    } else {
+      ADD_FAILURE() << "unexpected sequence ESC[" << body;
+    }
+  }
+  void Take(std::string_view bytes) {
+    bytesTaken += bytes.size();
+    for (size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        ASSERT_LT(end, bytes.size()) << "a sequence cut short";
+        Csi(bytes.substr(i + 2, end - i - 1));
+        i = end + 1;
+        continue;
+      }
+      char32_t glyph = cp437::DecodeUtf8(bytes.data(), bytes.size(), i);
+      ASSERT_TRUE(row >= 0 && row < rows && column >= 0 && column < columns)
+          << "a glyph written outside the terminal at " << row << "," << column;
+      At(row, column) = Glyph{glyph, attribute};
+      if (column + 1 < columns) ++column;
+      else ASSERT_FALSE(wrap) << "wrap left on at the right edge";
+    }
+  }
+};
+
+// What the cells should look like on the terminal (its top left rows x columns).
+std::string ScreenDifference(ModelTerminal& terminal, const os::Cell* cells, int rows, int columns) {
+  std::string out;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const os::Cell& cell = cells[r * 80 + c];
+      ModelTerminal::Glyph want{cp437::kToUnicode[cell.character], cell.attribute};
+      if (!(terminal.At(r, c) == want)) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "(%d,%d) U+%04X/%02X, wanted U+%04X/%02X; ", r, c,
+                      static_cast<unsigned>(terminal.At(r, c).glyph), terminal.At(r, c).attribute,
+                      static_cast<unsigned>(want.glyph), want.attribute);
+        out += buffer;
+      }
+    }
+  return out;
+}
+
+struct TwoRows {
   os::Cell cells[80 * 2];
-  for (os::Cell& c : cells) c = os::Cell{' ', 0x07};
-  cells[0] = os::Cell{0x01, 0x1E};  // smiley, yellow on blue
-  cells[1] = os::Cell{0xDB, 0x8C};  // block, blinking light red on black
-  std::string out = os::terminal::RenderCells(cells, nullptr, 2, 40, 80, 1, 5, 2);
-  EXPECT_NE(out.find("\x1b[0;93;44m\xe2\x98\xba"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[0;91;40;5m\xe2\x96\x88"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[2;6H"), std::string::npos);   // the cursor
-  EXPECT_NE(out.find("\x1b[4 q\x1b[?25h"), std::string::npos);  // an underline, shown
-  // Unchanged cells are not sent again; a hidden cursor stays hidden.
-  os::Cell previous[80 * 2];
-  std::copy(cells, cells + 160, previous);
-  cells[81].character = 'x';
-  std::string update = os::terminal::RenderCells(cells, previous, 2, 40, 80, 0, 0, 0);
-  EXPECT_EQ(update.find("\xe2\x98\xba"), std::string::npos);
-  EXPECT_NE(update.find("\x1b[2;2H\x1b[0;37;40mx"), std::string::npos);
-  EXPECT_EQ(update.find("\x1b[?25h"), std::string::npos);
-  // A narrow, short terminal gets only what fits; the tall shapes are a block.
-  std::string narrow = os::terminal::RenderCells(cells, nullptr, 2, 1, 10, 0, 0, 8);
-  EXPECT_EQ(narrow.find("\x1b[2;"), std::string::npos);
-  EXPECT_EQ(narrow.find("\x1b[1;11H"), std::string::npos);
-  EXPECT_NE(narrow.find("\x1b[2 q\x1b[?25h"), std::string::npos);
+  TwoRows() {
+    for (int i = 0; i < 160; ++i) cells[i] = os::Cell{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7)};
+    cells[0] = os::Cell{0x01, 0x1E};  // smiley, yellow on blue
+    cells[1] = os::Cell{0xDB, 0x8C};  // block, blinking light red on black
+    cells[2] = os::Cell{0x00, 0x07};  // byte 0, a blank
+  }
+};
+
+TEST(TerminalOutput, AnUnknownTerminalShowsEveryCellInItsColoursAndTheCursor) {
+  TwoRows screen;
+  ModelTerminal terminal(40, 100);
+  terminal.Take(os::terminal::RenderCells(screen.cells, nullptr, 2, 40, 100, 1, 5, 2));
+  EXPECT_EQ(ScreenDifference(terminal, screen.cells, 2, 80), "");
+  EXPECT_EQ(terminal.At(0, 80).attribute, -1);  // nothing beyond the 80 columns
+  EXPECT_EQ(terminal.At(2, 0).attribute, -1);   // nor below the rows given
+  EXPECT_EQ(terminal.row, 1);
+  EXPECT_EQ(terminal.column, 5);
+  EXPECT_TRUE(terminal.cursorShown);
+  EXPECT_EQ(terminal.shape, 4);  // an underline
+  EXPECT_TRUE(terminal.wrap);    // given back as found
+  EXPECT_EQ(terminal.attribute, 0x07);
+}
+
+TEST(TerminalOutput, AKnownTerminalGetsTheChangedCellsOnly) {
+  TwoRows before, after;
+  after.cells[81].character = 'x';
+  after.cells[82].attribute = 0x4F;
+  after.cells[159] = os::Cell{'z', 0x70};
+  ModelTerminal terminal(25, 80);
+  terminal.Take(os::terminal::RenderCells(before.cells, nullptr, 2, 25, 80, 0, 0, 8));
+  // Cells the update does not send keep whatever the terminal shows: mark
+  // them all, and only the three changed ones may lose the mark.
+  for (auto& glyph : terminal.cells)
+    if (glyph.attribute >= 0) glyph.glyph = U'#';
+  const size_t whole = terminal.bytesTaken;
+  terminal.bytesTaken = 0;
+  terminal.Take(os::terminal::RenderCells(after.cells, before.cells, 2, 25, 80, 1, 3, 0));
+  int sent = 0;
+  for (int i = 0; i < 160; ++i) {
+    bool changed = i == 81 || i == 82 || i == 159;
+    if (!changed) {
+      EXPECT_EQ(terminal.cells[static_cast<size_t>(i)].glyph, U'#') << i;
+      continue;
+    }
+    ++sent;
+    EXPECT_EQ(ScreenDifference(terminal, after.cells, 2, 80).find("(" + std::to_string(i / 80) + "," +
+                                                                 std::to_string(i % 80) + ")"),
+              std::string::npos);
+  }
+  EXPECT_EQ(sent, 3);
+  EXPECT_LT(terminal.bytesTaken * 10, whole);
+  EXPECT_FALSE(terminal.cursorShown);  // shape 0 hides it
+  // Nothing changed: no cell is sent at all.
+  ModelTerminal same(25, 80);
+  same.Take(os::terminal::RenderCells(after.cells, after.cells, 2, 25, 80, 0, 0, 0));
+  for (const auto& glyph : same.cells) EXPECT_EQ(glyph.attribute, -1);
+}
+
+TEST(TerminalOutput, ASmallTerminalGetsWhatFitsAndNothingElse) {
+  TwoRows screen;
+  ModelTerminal terminal(1, 10);
+  terminal.Take(os::terminal::RenderCells(screen.cells, nullptr, 2, 1, 10, 1, 15, 8));
+  EXPECT_EQ(ScreenDifference(terminal, screen.cells, 1, 10), "");
+  EXPECT_EQ(terminal.row, 0);  // the cursor's cell is not on it: not moved there
+  EXPECT_EQ(terminal.shape, 2);  // the tall shapes are a block
+  EXPECT_TRUE(terminal.cursorShown);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/state.h"
@@ -231,12 +230,12 @@ void AppendBytes(std::string& to, const void* bytes, size_t size) {
 
 // Draws what `from` names, from the kept cells when it was drawn lately.
 template <class Render>
-void DrawKept(std::string from, Render render) {
+void DrawKept(const std::string& from, Render render) {
   for (const KeptDrawing& kept : keptDrawings)
     if (kept.from == from) return kept.Show();
   KeptDrawing& kept = keptDrawings[nextKept];
   nextKept = (nextKept + 1) % kKeptDrawings;
-  kept.from = std::move(from);
+  kept.from.assign(from);  // into the room it had: no allocation once warm
   kept.spans.clear();
   kept.cells.clear();
   render(kept);
@@ -251,21 +250,38 @@ void RenderBox(const BoxStyle& style, std::string_view text, int x, int y, int w
   // The cells k of a row that land on the screen, at 1-based column x + k.
   const int firstK = x < 1 ? 1 - x : 0;
   const int lastK = x + width > kScreenColumns ? kScreenColumns - x : width;
+  // The frame's cells of a row, stretched from the template's ten; the same
+  // for all the rows of one template row.
+  static std::vector<os::Cell> frame, cells;  // kept for their room
+  frame.resize(static_cast<size_t>(width + 1));
+  cells.resize(static_cast<size_t>(width + 1));
+  int frameOf = -1;
   for (int j = 0; j <= height; ++j) {
     int m = j == 0 ? 0 : 4 * j / height + 1;
-    const ColouredLine<10>& templateRow = style.frame[m];
-    const int row = y + j;
-    os::Cell* shown = row >= 1 && row <= kScreenMaxRows && firstK <= lastK
-                          ? out.Row(IndexOf(x + firstK - 1, row - 1), lastK - firstK + 1)
-                          : nullptr;
-    for (int k = 0; k <= width; ++k) {
-      int o = k == 0 ? 1 : 8 * k / width + 2;
-      uint8_t character = static_cast<uint8_t>(templateRow.text.chars[o - 1]);
-      uint8_t attribute = static_cast<uint8_t>(templateRow.colours.chars[o - 1]);
-      if (!reader.skipRow && !reader.ended) reader.Cell(&character, &attribute);
-      if (shown && k >= firstK && k <= lastK) shown[k - firstK] = os::Cell{character, attribute};
+    if (m != frameOf) {
+      const ColouredLine<10>& templateRow = style.frame[m];
+      for (int k = 0; k <= width; ++k) {
+        int o = k == 0 ? 1 : 8 * k / width + 2;
+        frame[static_cast<size_t>(k)] = os::Cell{static_cast<uint8_t>(templateRow.text.chars[o - 1]),
+                                                 static_cast<uint8_t>(templateRow.colours.chars[o - 1])};
+      }
+      frameOf = m;
     }
+    // The text's cells until its line or the text ends; the frame after that.
+    int k = 0;
+    for (; k <= width && !reader.skipRow && !reader.ended; ++k) {
+      os::Cell cell = frame[static_cast<size_t>(k)];
+      reader.Cell(&cell.character, &cell.attribute);
+      cells[static_cast<size_t>(k)] = cell;
+    }
+    if (k <= width)
+      std::memcpy(&cells[static_cast<size_t>(k)], &frame[static_cast<size_t>(k)],
+                  static_cast<size_t>(width + 1 - k) * sizeof(os::Cell));
     reader.skipRow = false;
+    const int row = y + j;
+    if (row >= 1 && row <= kScreenMaxRows && firstK <= lastK)
+      std::memcpy(out.Row(IndexOf(x + firstK - 1, row - 1), lastK - firstK + 1), &cells[static_cast<size_t>(firstK)],
+                  static_cast<size_t>(lastK - firstK + 1) * sizeof(os::Cell));
   }
 }
 
@@ -274,11 +290,12 @@ void RenderBox(const BoxStyle& style, std::string_view text, int x, int y, int w
 void DrawBoxText(const BoxStyle& style, std::string_view text, int x, int y, int width, int height) {
   if (width <= 0 || height <= 0) return;
   const int place[4] = {x, y, width, height};
-  std::string from = "box";
+  static std::string from;  // kept for its room: a box is drawn at every key
+  from.assign("box");
   AppendBytes(from, place, sizeof place);
   AppendBytes(from, &style, sizeof style);
   from += text;
-  DrawKept(std::move(from), [&](KeptDrawing& out) { RenderBox(style, text, x, y, width, height, out); });
+  DrawKept(from, [&](KeptDrawing& out) { RenderBox(style, text, x, y, width, height, out); });
 }
 
 void DrawBox(const BoxStyle& style, int textIndex, int x, int y, int width, int height) {
@@ -329,10 +346,11 @@ void RenderPicture(std::string_view picture, int column, int row, KeptDrawing& o
 
 void DrawPictureText(std::string_view picture, int column, int row) {
   const int place[2] = {column, row};
-  std::string from = "picture";
+  static std::string from;
+  from.assign("picture");
   AppendBytes(from, place, sizeof place);
   from += picture;
-  DrawKept(std::move(from), [&](KeptDrawing& out) { RenderPicture(picture, column, row, out); });
+  DrawKept(from, [&](KeptDrawing& out) { RenderPicture(picture, column, row, out); });
 }
 
 void DrawPicture(int textIndex, int column, int row) {
