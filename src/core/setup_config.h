@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fixed_string.h"
+#include "core/helpers.h"  // Crc32Block, which the records' checksums use
 
 #pragma pack(push, 1)
 
@@ -165,7 +166,6 @@ struct BoxStyle {
 };
 BoxStyle BoxStyleOf(const SetupConfig& config);
 
-uint32_t Crc32Block(const void* data, size_t length);
 // Checks the in-memory record over its first `length` bytes; sets ConfigValid.
 void CheckSetupConfig(size_t length);
 // The record as this process loaded it, or stored it last: what differs
