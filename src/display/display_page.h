@@ -12,6 +12,14 @@
 inline constexpr int kLayoutRows = 12;
 inline constexpr uint32_t kLayoutRecordSize = 2282;
 
+// Record numbers in the layout file.
+inline constexpr uint32_t kUserLayoutFirst = 0;   // user lists 0..25
+inline constexpr int kUserLists = 26;
+inline constexpr uint32_t kFileLayoutFirst = 28;  // file lists 0..13 at 28 + list
+inline constexpr int kFileLists = 14;
+inline constexpr uint32_t kLastCallersLayout = 42;
+inline constexpr uint32_t kLayoutRecordCount = 43;
+
 #pragma pack(push, 1)
 struct LayoutConfig {
   ColouredLine<79> Rows[kLayoutRows];  // template text and one attribute per column

@@ -18,14 +18,6 @@
 
 struct UserRecord;
 
-// Record numbers in the layout file.
-inline constexpr uint32_t kUserLayoutFirst = 0;   // user lists 0..25
-inline constexpr int kUserLists = 26;
-inline constexpr uint32_t kFileLayoutFirst = 28;  // file lists 0..13 at 28 + list
-inline constexpr int kFileLists = 14;
-inline constexpr uint32_t kLastCallersLayout = 42;
-inline constexpr uint32_t kLayoutRecordCount = 43;
-
 // ---------------------------------------------------------------------------
 // Placeholder sets. Column arrays follow the order of the set; 0 = absent.
 
