@@ -373,7 +373,8 @@ void WriteCellBytes(std::string_view bytes, int column, int row, uint8_t os::Cel
   const int written = given < count ? given : count;
   const int first = start < 0 ? -start : 0;
   const int end = kCells - start < count ? kCells - start : count;
-  for (int i = first; i < end && i < written; ++i) Screen[start + i].*part = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+  const int textEnd = written < end ? written : end;
+  for (int i = first; i < textEnd; ++i) Screen[start + i].*part = static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
   for (int i = written > first ? written : first; i < end; ++i) Screen[start + i].*part = fill;
 }
 
