@@ -6,9 +6,10 @@
 #include "core/helpers.h"
 #include "core/program.h"
 #include "core/report.h"
+#include "core/report_output.h"
+#include "core/setup_config.h"
 #include "core/state.h"
 #include "platform/failure_text.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ uint8_t openMode = os::kModeCompatibility;
 
 // The terminal gets the screen only when the program waits; a pause is a wait.
 void PauseShowingTheScreen(int milliseconds) {
-  PresentScreen();
+  CurrentReportOutput().BeforeWait();
   os::CurrentClock().SleepMilliseconds(milliseconds);
 }
 
@@ -61,7 +62,7 @@ void ReportEnglish(std::string_view name, int code, int exitCode, int cause);
 
 // Outside a batch run, on a terminal, the German report is a box that waits
 // for its key; otherwise it is one plain line.
-bool ReportIsABox() { return !BatchMode && os::CurrentConsole().OutputIsTerminal(); }
+bool ReportIsABox() { return !BatchMode && CurrentReportOutput().OnTerminal(); }
 
 void CheckHandle(const DosFile& file) {
   // Using a closed file is a program fault; DOS reports it as error 103.
@@ -100,14 +101,15 @@ bool OpenFileOrReport(DosFile& file, std::string_view name, uint32_t recordSize,
   file.english = false;
   int code = OpenByKind(file, cut, recordSize, kind);
   if (code == os::kOk) return true;
-  ReportFileError(cut, code);
+  ReportOpenFailure(cut, code);
+  return false;
+}
+
+void ReportOpenFailure(std::string_view name, int code) {
+  ReportFileError(name, code);
   // Only a box on the screen waits for its key and is taken away again; a
   // plain report line (batch run, no terminal) waits for nothing.
-  if (ReportIsABox()) {
-    while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
-    RestoreArea();
-  }
-  return false;
+  if (ReportIsABox()) CurrentReportOutput().CloseFailureBoxOnKey();
 }
 
 void ReportFileError(std::string_view name, int code) {
@@ -121,7 +123,6 @@ void ReportFileError(std::string_view name, int code) {
     default: text = "Ein-/Ausgabefehler " + DecimalCode(code) + " bei Zugriff auf " + path; break;
   }
   if (text.size() > 76) text.resize(76);
-  int len = static_cast<int>(text.size());
   if (!ReportIsABox()) {
     if (!FirstUnderHeading(text)) return;
     WriteLine("  ! " + text);
@@ -131,10 +132,7 @@ void ReportFileError(std::string_view name, int code) {
                 " setzen");
     return;
   }
-  SaveArea(38 - len / 2, 6, len + 5, 4);
-  DrawBox(28, 39 - len / 2, 7, len + 5, 4);
-  WriteChars(text, 40 - len / 2, 7);
-  PresentScreen();
+  CurrentReportOutput().ShowFailureBox(text, BoxStyleOf(Config));
 }
 
 bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int kind) {
@@ -180,22 +178,12 @@ void ReportEnglish(std::string_view name, int code, int exitCode, int cause) {
     WriteLine("! " + text);
     std::string variable = code == os::kPathNotFound ? MissingDriveVariable(path) : std::string();
     if (!variable.empty()) WriteLine("! DRIVE " + path.substr(0, 2) + " IS NOT MAPPED - SET " + variable);
-    if (os::CurrentConsole().OutputIsTerminal()) {
-      os::CurrentConsole().Sound(1000, 0);
-      BeepPause(10);
-      os::CurrentConsole().Sound(0, 0);
-      BeepPause(10);
-    }
+    CurrentReportOutput().Beep();
   }
   if (exitCode != 0) Halt(exitCode);
 }
 
 }  // namespace
-
-void BeepPause(int units) {
-  // 400 scan lines of a 31.5 kHz adapter are about 13 ms.
-  PauseShowingTheScreen(units * 13);
-}
 
 bool ReadRecordAt(std::string_view name, void* buffer, uint32_t recordSize, uint32_t recordNumber) {
   std::fill_n(static_cast<uint8_t*>(buffer), recordSize, 0);

@@ -29,6 +29,9 @@ struct DosFile {
 bool OpenFileOrReport(DosFile& file, std::string_view name, uint32_t recordSize, uint8_t openMode,
                       int kind);
 void ReportFileError(std::string_view name, int code);
+// ReportFileError, and outside a batch run on a terminal the wait for the
+// key that takes its box away: the German family's report of a failed open.
+void ReportOpenFailure(std::string_view name, int code);
 // True when the file is OPEN.
 bool OpenShared(DosFile& file, std::string_view name, uint32_t recordSize, int kind);
 void ReportFileErrorEnglish(std::string_view name, int code, int exitCode);
@@ -47,7 +50,6 @@ void Unlock(DosFile& file, uint64_t offset);
 [[noreturn]] void HaltOnFileError(std::string_view name, bool english, int code, int cause = -1);
 [[noreturn]] void HaltOnFileError(const DosFile& file, int code, int cause = -1);
 bool FileExists(std::string_view path);
-void BeepPause(int units);
 // The run-time's current open mode (what the next open uses).
 uint8_t CurrentOpenMode();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/report_output.h"
 #include "core/state.h"
 #include "support/fake_os.h"
 
@@ -34,6 +35,50 @@ TEST(FileErrorReports, BothFamiliesWordEachCode) {
   ReportFileError("x", 0);
   ReportFileErrorEnglish("x", 0, 0);
   EXPECT_EQ(fake->output, "");
+}
+
+// core only says what is to be shown: a failed open outside a batch run on a
+// terminal is a box the output shows and takes away on a key; otherwise one
+// report line. The English family's failures ask for a beep, which only the
+// terminal's output gives.
+struct RecordedOutput : ReportOutput {
+  bool terminal = false;
+  std::string written, calls;
+  bool OnTerminal() override { return terminal; }
+  void Write(std::string_view cp437) override { written += cp437; }
+  void ShowFailureBox(std::string_view cp437, const BoxStyle&) override {
+    calls += "box:" + std::string(cp437) + ";";
+  }
+  void CloseFailureBoxOnKey() override { calls += "key;"; }
+  void Beep() override { calls += "beep;"; }
+};
+
+TEST(FileErrorReports, GoThroughTheInstalledOutput) {
+  struct Case {
+    bool batch, terminal;
+    const char* calls;
+    const char* written;
+  };
+  const Case cases[] = {
+      {false, true, "box:Datei missing.dat nicht gefunden;key;beep;",
+       "! ERROR 002 : MISSING.DAT NOT FOUND\n"},
+      {true, true, "beep;", "  ! Datei missing.dat nicht gefunden\n! ERROR 002 : MISSING.DAT NOT FOUND\n"},
+      {false, false, "beep;", "  ! Datei missing.dat nicht gefunden\n! ERROR 002 : MISSING.DAT NOT FOUND\n"},
+  };
+  for (const Case& c : cases) {
+    ScopedFakeOs fake;
+    RecordedOutput output;
+    output.terminal = c.terminal;
+    UseReportOutput(&output);
+    BatchMode = c.batch;
+    DosFile file;
+    EXPECT_FALSE(OpenFileOrReport(file, "missing.dat", 1, os::kModeCompatibility, kOpenExisting));
+    EXPECT_FALSE(OpenShared(file, "missing.dat", 1, kOpenExisting));
+    UseReportOutput(nullptr);
+    EXPECT_EQ(output.calls, c.calls) << c.batch << c.terminal;
+    EXPECT_EQ(output.written, c.written) << c.batch << c.terminal;
+    EXPECT_EQ(fake->output, "") << "nothing past the output";
+  }
 }
 
 // A drive letter without its variable is "path not found" for every file on

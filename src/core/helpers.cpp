@@ -1,5 +1,6 @@
 #include "core/helpers.h"
 
+#include <array>
 #include <cstring>
 
 #include "core/report.h"
@@ -248,4 +249,35 @@ void ProgressStep(ProgressState& state, uint32_t done) {
     WriteText("o");
     ++state.marks;
   }
+}
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+}  // namespace
+
+uint32_t Crc32Block(const void* data, size_t length) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  uint32_t reg = 0xFFFFFFFFu;
+  auto step = [&](uint8_t byte) { reg = kCrcTable[(reg ^ byte) & 0xFF] ^ (reg >> 8); };
+  // Eight bytes a round: the setup sums its records at every screen, and a
+  // fuzzed build pays for each loop test.
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint8_t b[8];
+    std::memcpy(b, p + i, sizeof b);
+    for (uint8_t byte : b) step(byte);
+  }
+  for (; i < length; ++i) step(p[i]);
+  return reg;
 }

@@ -11,6 +11,8 @@ struct FlagCondition;
 
 // Bit n is bit n mod 8 of byte n div 8.
 int TestBit(const uint8_t* array, int n);
+// The CRC-32 of the records' checksums (reflected, 0xEDB88320, inverted).
+uint32_t Crc32Block(const void* data, size_t length);
 void SetBit(uint8_t* array, int n, int value);
 bool FlagsMatch(const uint8_t* flags, const FlagCondition& condition);
 

@@ -10,11 +10,11 @@
 #include "core/file_access.h"
 #include "core/helpers.h"
 #include "core/report.h"
+#include "core/report_output.h"
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "core/tasks.h"
 #include "platform/os.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -157,14 +157,17 @@ void WriteClosingReport() {
 }  // namespace
 
 void Halt(int exitCode) {
+  ReportOutput& output = CurrentReportOutput();
+  // The setup's full screen is left before the closing lines; any other report
+  // gets the cause before what the undos report.
+  const bool leavesFullScreen = !BatchMode && output.OnTerminal();
   // An undo that fails ends the run at once; the cause is on the report first.
   if (exiting) {
-    if (BatchMode || !os::CurrentConsole().OutputIsTerminal()) WriteClosingReport();
+    if (!leavesFullScreen) WriteClosingReport();
     os::CurrentProcess().Exit(exitCode);
   }
   exiting = true;
-  // Before what the undos report: the cause comes first.
-  if (BatchMode || !os::CurrentConsole().OutputIsTerminal()) WriteClosingReport();
+  if (!leavesFullScreen) WriteClosingReport();
   // Each is taken off before it runs; one that fails ends the program above.
   while (undoCount > 0) {
     ExitUndo pending = undos[--undoCount];
@@ -174,10 +177,10 @@ void Halt(int exitCode) {
     os::CurrentMemory().FreeBlock(WorkBuffer);
     WorkBuffer = nullptr;
   }
-  if (!BatchMode && os::CurrentConsole().OutputIsTerminal()) {
+  if (leavesFullScreen) {
     // The closing line goes below what the terminal showed before the setup,
     // and stays there.
-    LeaveFullScreen();
+    output.LeaveFullScreen();
     // Whatever line was open went with the screen.
     ResetReportState();
   }
@@ -186,8 +189,7 @@ void Halt(int exitCode) {
     WriteHeading("TAVIK!RA beendet"_cp);
   else
     WriteHeading("Tavik!Ra mit Errorlevel "_cp.str() + LongToStr(exitCode) + " abgebrochen");
-  SetCursorShape(2);
-  PresentScreen();
+  output.ShowLastScreen();
   os::CurrentProcess().Exit(exitCode);
   std::abort();  // Exit does not come back; the compiler cannot see that through the seam
 }

@@ -5,7 +5,6 @@
 
 #include "core/program.h"
 #include "core/state.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -34,11 +33,7 @@ void RemovePendingUndo(void*) {
 // As OpenFileOrReport reports: a box on the screen waits for its key, a plain
 // line waits for nothing.
 void ReportFailure(const std::string& name, int code) {
-  ReportFileError(name, code);
-  if (!BatchMode && os::CurrentConsole().OutputIsTerminal()) {
-    while (os::CurrentConsole().InputIsTerminal() && !PollKey()) os::CurrentClock().SleepMilliseconds(20);
-    RestoreArea();
-  }
+  ReportOpenFailure(name, code);
 }
 
 void CommitPending() {

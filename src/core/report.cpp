@@ -4,13 +4,9 @@
 #include <vector>
 
 #include "core/cp437.h"
-#include "platform/os.h"
-#include "ui/screen.h"
+#include "core/report_output.h"
 
 namespace {
-
-// Without a terminal the report is plain UTF-8 text: no window, no colours.
-bool OnTerminal() { return os::CurrentConsole().OutputIsTerminal() && !ScreenWasLeft(); }
 
 int colour = 15;
 // What was written since the last line end, and in which colour it began.
@@ -22,16 +18,11 @@ bool openLineBroken = false;
 std::vector<std::string> reportedUnderHeading;
 std::string pendingHeading;
 
-void Emit(std::string_view text) {
-  if (OnTerminal())
-    ConsoleWrite(text);
-  else
-    os::CurrentConsole().WritePlain(cp437::ToUtf8(text));
-}
+void Emit(std::string_view text) { CurrentReportOutput().Write(text); }
 
 void UseColour(int attribute) {
   colour = attribute;
-  if (OnTerminal()) ConsoleSetAttribute(static_cast<uint8_t>(attribute));
+  CurrentReportOutput().SetColour(static_cast<uint8_t>(attribute));
 }
 
 bool StartsWith(std::string_view text, std::string_view prefix) {

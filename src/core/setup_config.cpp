@@ -13,41 +13,12 @@
 
 namespace {
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
 uint32_t RecordChecksum(size_t length) {
   Config.Crc = SetupConfigPlaceholder;
   return Crc32Block(&Config, length);
 }
 
 }  // namespace
-
-uint32_t Crc32Block(const void* data, size_t length) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  uint32_t reg = 0xFFFFFFFFu;
-  auto step = [&](uint8_t byte) { reg = kCrcTable[(reg ^ byte) & 0xFF] ^ (reg >> 8); };
-  // Eight bytes a round: the setup sums its records at every screen, and a
-  // fuzzed build pays for each loop test.
-  size_t i = 0;
-  for (; i + 8 <= length; i += 8) {
-    uint8_t b[8];
-    std::memcpy(b, p + i, sizeof b);
-    for (uint8_t byte : b) step(byte);
-  }
-  for (; i < length; ++i) step(p[i]);
-  return reg;
-}
-
-bool Option(int bit) { return TestBit(Config.OptionBits, bit) != 0; }
 
 void CheckSetupConfig(size_t length) {
   if (length > sizeof Config) length = sizeof Config;
@@ -56,8 +27,6 @@ void CheckSetupConfig(size_t length) {
   ConfigValid = length > 0 && RecordChecksum(length) == stored;
   if (!ConfigValid) WriteLine("Config-File kaputt :-("_cp);
 }
-
-int32_t DayFlagsDay = 0;
 
 namespace {
 
@@ -149,8 +118,6 @@ void PutRunState(SetupConfig& record) {
 }
 
 }  // namespace
-
-SetupConfig LoadedConfig;
 
 void BeginDayFlags() { DayFlagsDay = DayNumber(Today()); }
 

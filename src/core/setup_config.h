@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fixed_string.h"
+#include "core/helpers.h"  // Crc32Block, which the records' checksums use
 
 #pragma pack(push, 1)
 
@@ -156,7 +157,15 @@ enum DayFlagBit : uint8_t {
 // The one record of the process.
 extern SetupConfig Config;
 
-uint32_t Crc32Block(const void* data, size_t length);
+// The frame, title markers and colour patterns every box is drawn in: what
+// the screen is given, so it never reads the record itself.
+struct BoxStyle {
+  ColouredLine<10> frame[6];
+  TitleMarker titleMarkers[2];
+  String<8> colourPatterns[4];
+};
+BoxStyle BoxStyleOf(const SetupConfig& config);
+
 // Checks the in-memory record over its first `length` bytes; sets ConfigValid.
 void CheckSetupConfig(size_t length);
 // The record as this process loaded it, or stored it last: what differs

@@ -20,8 +20,6 @@ std::string SystemDir, AnsiDir, AvatarDir, RipDir, MessageTextDir, MessageBaseDi
 uint8_t NetAddresses[80];
 int32_t TotalCalls = 0;
 
-SetupConfig Config;
-
 void ResetProcessState() {
   std::memset(&Config, 0, sizeof Config);
   std::memset(&LoadedConfig, 0, sizeof LoadedConfig);

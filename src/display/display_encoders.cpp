@@ -7,6 +7,20 @@
 #include "display/display_files.h"
 #include "display/display_rows.h"
 
+// What the formats write into: a file in pieces, or kept whole.
+void DisplaySink::Put(std::string_view bytes) {
+  pending.append(bytes);
+  if (file != nullptr && pending.size() > flushAbove) Flush();
+}
+
+void DisplaySink::Put(char c) { Put(std::string_view(&c, 1)); }
+
+void DisplaySink::Flush() {
+  if (file == nullptr || pending.empty()) return;
+  WriteBytes(*file, pending.data(), pending.size());
+  pending.clear();
+}
+
 namespace {
 
 constexpr const char* kCrLf = "\r\n";

@@ -30,19 +30,6 @@ void WriteFormat(const DisplayDocument& document, const LayoutConfig& layout,
 
 }  // namespace
 
-void DisplaySink::Put(std::string_view bytes) {
-  pending.append(bytes);
-  if (file != nullptr && pending.size() > flushAbove) Flush();
-}
-
-void DisplaySink::Put(char c) { Put(std::string_view(&c, 1)); }
-
-void DisplaySink::Flush() {
-  if (file == nullptr || pending.empty()) return;
-  WriteBytes(*file, pending.data(), pending.size());
-  pending.clear();
-}
-
 void WriteAsciiFile(const DisplayDocument& document, const LayoutConfig& layout) {
   WriteFormat(document, layout, ".asc", kPieceBytes, EncodeAscii);
 }

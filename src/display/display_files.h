@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/file_access.h"
-#include "statistics/layout.h"
+#include "display/display_page.h"
 
 // Each format whose OptionBits flag (8..11) is set, in the order ASCII, ANSI,
 // Avatar, RIP. An empty page writes nothing.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "statistics/layout.h"
+#include "display/display_page.h"
 
 struct PreparedRow {
   uint8_t chars[kDocumentColumns];

@@ -7,7 +7,7 @@
 #include "core/setup_config.h"
 #include "doormenu/door_files.h"
 #include "platform/os.h"
-#include "statistics/layout.h"
+#include "display/display_page.h"
 
 namespace doormenu {
 

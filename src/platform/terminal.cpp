@@ -16,7 +16,7 @@
 #include <deque>
 #include <iterator>
 
-#include "core/cp437.h"
+#include "platform/cp437.h"
 
 namespace os::terminal {
 

@@ -130,7 +130,9 @@ bool StoreLayoutFromQuestion() {
 // The step of an item with action Enter.
 void Perform(const MenuItem& item) {
   switch (item.kind) {
-    case kBox: DrawBox(item.text, item.x, item.y + item.tallShift * Tall(), item.width, item.arg); break;
+    case kBox:
+      DrawBox(BoxStyleOf(Config), item.text, item.x, item.y + item.tallShift * Tall(), item.width, item.arg);
+      break;
     case kPicture: DrawPicture(item.text, item.x, item.y + item.tallShift * Tall()); break;
     case kOpenMenu: OpenMenu(item.param, item.arg == 1); break;
     case kBack: Back(item.param); break;

@@ -141,7 +141,7 @@ TEST_F(MenuTableTest, LabelsStandUnderTheirBars) {
     int anchor = engine_test::AnchorIn(menu);
     ClearScreen(0);
     const MenuItem& box = table[anchor];
-    DrawBox(box.text, box.x, box.y, box.width, box.arg);
+    DrawBox(BoxStyleOf(Config), box.text, box.x, box.y, box.width, box.arg);
     int header = engine_test::HeaderOf(menu);
     for (int e = header + 1; e <= header + table[header].size; ++e) {
       const MenuItem& item = table[e];

@@ -86,7 +86,8 @@ BoxPlace DrawLinesBox(std::string_view title, std::vector<std::string> lines) {
   for (size_t i = 0; i < lines.size(); ++i)
     if (!lines[i].empty())
       box.labels.emplace_back(place.textColumn(), place.textRow(static_cast<int>(i)), AsBoxLabel(lines[i]));
-  DrawBoxText(screen_texts::EncodeBox(box), place.left + 1, place.top + 1, place.width, height);
+  DrawBoxText(BoxStyleOf(Config), screen_texts::EncodeBox(box), place.left + 1, place.top + 1, place.width,
+              height);
   return place;
 }
 

@@ -142,7 +142,7 @@ TEST_F(StatisticsScreensTest, LabelsStandUnderTheirBarsAndValuesFit) {
       const MenuItem& box = ItemAt(anchor);
       const int shift = tall ? places.tallShift : 0;
       ClearScreen(0);
-      DrawBox(box.text, box.x, box.y + shift, box.width, box.arg);
+      DrawBox(BoxStyleOf(Config), box.text, box.x, box.y + shift, box.width, box.arg);
       ASSERT_EQ(ItemAt(header).size, static_cast<int>(places.entries.size()));
       for (int n = 0; n < ItemAt(header).size; ++n) {
         const EntryPlace& place = places.entries[static_cast<size_t>(n)];

@@ -147,7 +147,7 @@ TEST_F(UserEditorTest, EscChecksForChangesAndTheSaveQuestionGoesOnToNo) {
 // The password is never shown: its row says so.
 TEST_F(UserEditorTest, PasswordRowSaysItIsNotVisible) {
   ClearScreen(0);
-  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
+  DrawBox(BoxStyleOf(Config), table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   EXPECT_EQ(Trimmed(Cells(3, 0, 24)), "Password : Not visible");
 }
 
@@ -199,7 +199,7 @@ TEST_F(UserEditorTest, EveryFieldShowsItsOwnPartOfTheRecord) {
   u.passwordCrc = NameCrc32("SECRET");
   CurrentUser = u;
   ClearScreen(0);
-  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
+  DrawBox(BoxStyleOf(Config), table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   ShowMenuValues(kEditHeader);
   struct Cell {
     int row, column;
@@ -248,7 +248,7 @@ TEST_F(UserEditorTest, EveryFieldShowsItsOwnPartOfTheRecord) {
 // all stay readable.
 TEST_F(UserEditorTest, NoValueCoversALabel) {
   ClearScreen(0);
-  DrawBox(table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
+  DrawBox(BoxStyleOf(Config), table[engine_test::AnchorIn(20)].text, 0, 0, 81, 25);
   std::string labels = WholeScreen();
   std::memset(&CurrentUser, 'W', sizeof CurrentUser);
   for (int n = FirstEditEntry(); n <= LastEditEntry(); ++n) {
@@ -427,7 +427,7 @@ TEST_F(UserEditorTest, NewPasswordIsStoredAsItsChecksumOnly) {
   EXPECT_EQ(CurrentUser.passwordCrc, old);
 
   // The field itself, at column 11 of its box: typed characters are masked.
-  DrawBox(MenuTable()[static_cast<size_t>(engine_test::AnchorIn(22))].text, 10, 3, 25, 5);
+  DrawBox(BoxStyleOf(Config), MenuTable()[static_cast<size_t>(engine_test::AnchorIn(22))].text, 10, 3, 25, 5);
   TypeText("geheim");
   fake->keys.push_back(kEnter);
   EditField(table[kPasswordItem]);

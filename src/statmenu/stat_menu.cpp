@@ -7,7 +7,7 @@
 #include "core/cp437.h"
 #include "platform/failure_text.h"
 #include "platform/os.h"
-#include "statistics/layout.h"
+#include "display/display_page.h"
 
 namespace statmenu {
 

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
-#include "core/setup_config.h"
 #include "core/state.h"
 
 os::Cell Screen[kScreenColumns * kScreenMaxRows];
@@ -92,12 +90,13 @@ void ClearScreen(uint8_t attribute) {
 namespace {
 
 // Attribute at position p of a colour pattern: 0 is its length byte.
-uint8_t PatternAttribute(int pattern, int p) {
-  const String<8>& colours = Config.ColourPatterns[pattern];
+uint8_t PatternAttribute(const BoxStyle& style, int pattern, int p) {
+  const String<8>& colours = style.colourPatterns[pattern];
   return p == 0 ? colours.length : static_cast<uint8_t>(colours.chars[p - 1]);
 }
 
 struct BoxTextReader {
+  const BoxStyle& style;
   std::string_view text;
   size_t at = 0;
   bool ended = false;
@@ -112,10 +111,10 @@ struct BoxTextReader {
 
   // The attribute of the next cell in text colour.
   uint8_t TextAttribute() {
-    int length = Config.ColourPatterns[pattern].length;
+    int length = style.colourPatterns[pattern].length;
     if (length > 8) length = 8;
     if (gradient < length) ++gradient;
-    return PatternAttribute(pattern, gradient);
+    return PatternAttribute(style, pattern, gradient);
   }
 
   int Next() {
@@ -165,7 +164,7 @@ struct BoxTextReader {
           ended = true;
           return false;
         case 29: {
-          const TitleMarker& m = Config.TitleMarkers[marker / 2];
+          const TitleMarker& m = style.titleMarkers[marker / 2];
           *character = static_cast<uint8_t>(m.text.chars[marker % 2]);
           *attribute = static_cast<uint8_t>(m.colours.chars[marker % 2]);
           marker = (marker + 1) % 4;
@@ -243,9 +242,9 @@ void DrawKept(const std::string& from, Render render) {
   kept.Show();
 }
 
-void RenderBox(std::string_view text, int x, int y, int width, int height, KeptDrawing& out) {
-  BoxTextReader reader;
-  reader.text = text;
+void RenderBox(const BoxStyle& style, std::string_view text, int x, int y, int width, int height,
+               KeptDrawing& out) {
+  BoxTextReader reader{style, text};
   reader.resumeAfter = x == 0 ? 1 : 3;
   reader.StartRun(2, true, ' ');
   // The cells k of a row that land on the screen, at 1-based column x + k.
@@ -260,7 +259,7 @@ void RenderBox(std::string_view text, int x, int y, int width, int height, KeptD
   for (int j = 0; j <= height; ++j) {
     int m = j == 0 ? 0 : 4 * j / height + 1;
     if (m != frameOf) {
-      const ColouredLine<10>& templateRow = Config.FrameTemplate[m];
+      const ColouredLine<10>& templateRow = style.frame[m];
       for (int k = 0; k <= width; ++k) {
         int o = k == 0 ? 1 : 8 * k / width + 2;
         frame[static_cast<size_t>(k)] = os::Cell{static_cast<uint8_t>(templateRow.text.chars[o - 1]),
@@ -288,21 +287,19 @@ void RenderBox(std::string_view text, int x, int y, int width, int height, KeptD
 
 }  // namespace
 
-void DrawBoxText(std::string_view text, int x, int y, int width, int height) {
+void DrawBoxText(const BoxStyle& style, std::string_view text, int x, int y, int width, int height) {
   if (width <= 0 || height <= 0) return;
   const int place[4] = {x, y, width, height};
   static std::string from;  // kept for its room: a box is drawn at every key
   from.assign("box");
   AppendBytes(from, place, sizeof place);
-  AppendBytes(from, Config.FrameTemplate, sizeof Config.FrameTemplate);
-  AppendBytes(from, Config.TitleMarkers, sizeof Config.TitleMarkers);
-  AppendBytes(from, Config.ColourPatterns, sizeof Config.ColourPatterns);
+  AppendBytes(from, &style, sizeof style);
   from += text;
-  DrawKept(from, [&](KeptDrawing& out) { RenderBox(text, x, y, width, height, out); });
+  DrawKept(from, [&](KeptDrawing& out) { RenderBox(style, text, x, y, width, height, out); });
 }
 
-void DrawBox(int textIndex, int x, int y, int width, int height) {
-  DrawBoxText(ScreenText(textIndex), x, y, width, height);
+void DrawBox(const BoxStyle& style, int textIndex, int x, int y, int width, int height) {
+  DrawBoxText(style, ScreenText(textIndex), x, y, width, height);
 }
 
 // ---------------------------------------------------------------- pictures
@@ -465,13 +462,19 @@ void PlaceCursor(int column, int row) {
   cursorRow = row;
 }
 
+namespace {
+void (*stopCheck)() = nullptr;
+}  // namespace
+
+void SetStopCheck(void (*check)()) { stopCheck = check; }
+
 KeyEvent ReadKeyEvent() {
   PresentScreen();
   os::KeyPress key;
   do {
     key = os::CurrentConsole().ReadKey();
     // A stop signal ends the program while it waits for the sysop.
-    HaltIfStopped();
+    if (stopCheck) stopCheck();
   } while (key.character == 0 && key.scan == 0);
   KeyEvent event{key.character, key.scan, 0};
   if (event.scan == 0) return event;  // typed as Alt + keypad number
@@ -495,7 +498,7 @@ KeyEvent ReadKeyEvent() {
 bool PollKey() {
   PresentScreen();
   os::Console& sys = os::CurrentConsole();
-  HaltIfStopped();
+  if (stopCheck) stopCheck();
   if (!sys.KeyWaiting()) return false;
   sys.ReadKey();
   return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/setup_config.h"
 #include "platform/os.h"
 
 inline constexpr int kScreenColumns = 80;
@@ -32,8 +33,9 @@ int AddScreenText(std::string encoded);
 int ScreenTextTotal();  // the written ones and the added ones
 
 void ClearScreen(uint8_t attribute);
-void DrawBox(int textIndex, int x, int y, int width, int height);  // 1-based x, y
-void DrawBoxText(std::string_view text, int x, int y, int width, int height);
+// In the frame, title markers and colour patterns of `style`.
+void DrawBox(const BoxStyle& style, int textIndex, int x, int y, int width, int height);  // 1-based x, y
+void DrawBoxText(const BoxStyle& style, std::string_view text, int x, int y, int width, int height);
 void DrawPicture(int textIndex, int column, int row);
 void DrawPictureText(std::string_view picture, int column, int row);
 void WriteChars(std::string_view text, int column, int row);
@@ -47,6 +49,9 @@ void SetCursorShape(int n);
 void PlaceCursor(int column, int row);
 KeyEvent ReadKeyEvent();
 bool PollKey();
+// Called by every key read while it waits: the program's check that ends the
+// run on a stop signal (ui cannot end a run itself). None by default.
+void SetStopCheck(void (*check)());
 // EditStep's flag byte, kept by its caller: the character class in bits 0
 // to 2, what the caller asks for (replace on the first key, insert mode) and
 // what the last key did.

@@ -39,7 +39,7 @@ struct ScreenTest : ::testing::Test {
 
 TEST_F(ScreenTest, BareBoxStretchesTheTemplate) {
   DistinctTemplate();
-  DrawBoxText("\x1c", 3, 2, 16, 8);  // 17 x 9 cells from column 2, row 1 (0-based)
+  DrawBoxText(BoxStyleOf(Config), "\x1c", 3, 2, 16, 8);  // 17 x 9 cells from column 2, row 1 (0-based)
   for (int j = 0; j <= 8; ++j) {
     int m = j == 0 ? 0 : 4 * j / 8 + 1;
     for (int k = 0; k <= 16; ++k) {
@@ -51,14 +51,14 @@ TEST_F(ScreenTest, BareBoxStretchesTheTemplate) {
   }
   EXPECT_EQ(At(19, 1).character, ' ');  // nothing beyond width + 1
   EXPECT_EQ(At(2, 10).character, ' ');  // nor below height + 1
-  DrawBoxText("\x1c", 1, 1, 0, 5);      // width 0: no box at all
+  DrawBoxText(BoxStyleOf(Config), "\x1c", 1, 1, 0, 5);      // width 0: no box at all
   EXPECT_EQ(At(0, 0).character, ' ');
 }
 
 TEST_F(ScreenTest, TitleBlankShowsTheEdgeHardBlankShowsABlank) {
   Pattern(0, "\x1a\x1b\x1c");
   // Marker 0 "■ ", marker 1 " ■" by default.
-  DrawBoxText("\x0c\x1d\x1d" "Enter a\x1e" "new\x1d\x1d\x1c", 1, 1, 30, 3);
+  DrawBoxText(BoxStyleOf(Config), "\x0c\x1d\x1d" "Enter a\x1e" "new\x1d\x1d\x1c", 1, 1, 30, 3);
   std::string top = RowBytes(0, 0, 31);
   EXPECT_EQ(cp437::ToUtf8(top), "┌─■ Enter─a new ■─────────────┐");
   EXPECT_EQ(At(2, 0).attribute, 0x1F);  // marker colour
@@ -71,25 +71,25 @@ TEST_F(ScreenTest, TitleBlankShowsTheEdgeHardBlankShowsABlank) {
 TEST_F(ScreenTest, GradientOfLengthZeroUsesTheLengthByte) {
   Config.ColourPatterns[2].length = 0;
   std::memset(Config.ColourPatterns[2].chars, 0x4E, 8);
-  DrawBoxText("\x0e" "abc\x1c", 1, 1, 10, 2);
+  DrawBoxText(BoxStyleOf(Config), "\x0e" "abc\x1c", 1, 1, 10, 2);
   EXPECT_EQ(RowBytes(0, 2, 3), "abc");
   for (int c = 2; c < 5; ++c) EXPECT_EQ(At(c, 0).attribute, 0);
 }
 
 TEST_F(ScreenTest, LineEndsRunsAndTheLeftColumn) {
   // From column 1 a new line resumes after three box cells ...
-  DrawBoxText("ab\x18" "cd\x19\x01" "e\x1a\x02" "f\x1c", 1, 1, 20, 3);
+  DrawBoxText(BoxStyleOf(Config), "ab\x18" "cd\x19\x01" "e\x1a\x02" "f\x1c", 1, 1, 20, 3);
   EXPECT_EQ(RowBytes(0, 2, 2), "ab");
   EXPECT_EQ(At(4, 0).character, static_cast<uint8_t>("─"_cp.bytes[0]));  // rest of the row is box
   EXPECT_EQ(RowBytes(1, 3, 9), "cd  efff ");
   // ... from column 0 after one, and the left edge is clipped.
   ClearScreen(0x07);
-  DrawBoxText("ab\x18" "cd\x1c", 0, 1, 20, 3);
+  DrawBoxText(BoxStyleOf(Config), "ab\x18" "cd\x1c", 0, 1, 20, 3);
   EXPECT_EQ(RowBytes(0, 0, 3), "─ab"_cp.str());
   EXPECT_EQ(RowBytes(1, 0, 3), "cd "_cp.str());
   // The right edge is clipped too: nothing spills onto the next row.
   ClearScreen(0x07);
-  DrawBoxText("\x1c", 76, 1, 10, 2);
+  DrawBoxText(BoxStyleOf(Config), "\x1c", 76, 1, 10, 2);
   EXPECT_EQ(At(79, 0).character, static_cast<uint8_t>("─"_cp.bytes[0]));
   EXPECT_EQ(At(0, 1).character, ' ');
 }
@@ -112,30 +112,30 @@ TEST_F(ScreenTest, ABoxDrawnAgainShowsTheSettingsAsTheyAreNow) {
   for (const Change& change : changes) {
     ScreenLayoutDefaults();
     ClearScreen(0x07);
-    DrawBoxText(text, 10, 5, 30, 6);
+    DrawBoxText(BoxStyleOf(Config), text, 10, 5, 30, 6);
     const os::Cell before = At(change.column, change.row);
     change.apply();
     ClearScreen(0x07);
-    DrawBoxText(text, 10, 5, 30, 6);
+    DrawBoxText(BoxStyleOf(Config), text, 10, 5, 30, 6);
     const os::Cell after = At(change.column, change.row);
     EXPECT_TRUE(before.character != after.character || before.attribute != after.attribute) << change.what;
     // The same box somewhere else, and at column 1, is the same box.
     ClearScreen(0x07);
-    DrawBoxText(text, 30, 20, 30, 6);
+    DrawBoxText(BoxStyleOf(Config), text, 30, 20, 30, 6);
     EXPECT_EQ(At(change.column + 20, change.row + 15).character, after.character) << change.what;
     EXPECT_EQ(At(change.column + 20, change.row + 15).attribute, after.attribute) << change.what;
   }
   // Column 0 resumes a broken line sooner: not the same cells as column 1.
   ClearScreen(0x07);
-  DrawBoxText("ab\x18" "cd\x1c", 1, 1, 20, 3);
+  DrawBoxText(BoxStyleOf(Config), "ab\x18" "cd\x1c", 1, 1, 20, 3);
   EXPECT_EQ(RowBytes(1, 3, 2), "cd");
   ClearScreen(0x07);
-  DrawBoxText("ab\x18" "cd\x1c", 0, 1, 20, 3);
+  DrawBoxText(BoxStyleOf(Config), "ab\x18" "cd\x1c", 0, 1, 20, 3);
   EXPECT_EQ(RowBytes(1, 0, 2), "cd");
 }
 
 TEST_F(ScreenTest, DiskAccessBoxCarriesItsTitle) {
-  DrawBox(28, 10, 8, 30, 4);
+  DrawBox(BoxStyleOf(Config), 28, 10, 8, 30, 4);
   EXPECT_EQ(RowText(7, 9, 31), "┌─■ Plattenzugriff ■──────────┐");
   EXPECT_EQ(RowText(8, 9, 31), "│                             │");
 }
@@ -177,7 +177,7 @@ TEST_F(ScreenTest, SaveAndRestoreNestAndSurviveOverflow) {
   os::Cell original[4000];
   std::memcpy(original, Screen, sizeof original);
   SaveArea(10, 5, 20, 4);
-  DrawBox(28, 11, 6, 20, 4);
+  DrawBox(BoxStyleOf(Config), 28, 11, 6, 20, 4);
   SaveArea(0, 0, 79, 24);  // 2000 more cells: beyond the store
   ClearScreen(0x70);
   RestoreArea();  // nothing saved, nothing restored
@@ -394,7 +394,7 @@ struct TerminalFake : FakeOs {
 // A menu as the engine paints it: a cleared screen, a box, a label, the bar.
 void PaintAMenu(uint8_t bar) {
   ClearScreen(0x07);
-  DrawBoxText("\x0c" "Menu\x1c", 10, 5, 30, 8);
+  DrawBoxText(BoxStyleOf(Config), "\x0c" "Menu\x1c", 10, 5, 30, 8);
   WriteChars("Entry", 12, 6);
   PaintBar(11, 6, 20, bar);
   SetCursorShape(0);

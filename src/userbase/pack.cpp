@@ -19,7 +19,6 @@
 #include "core/state.h"
 #include "core/tasks.h"
 #include "platform/os.h"
-#include "ui/screen.h"
 #include "userbase/user_record.h"
 #include "userbase/userbase_lock.h"
 
@@ -452,29 +451,9 @@ void MarkRewriteDone() {
 
 void PackLockedUserBase();
 
-// The setup's window for the report: the frame and the text inside it, the
-// cells under it saved.
-constexpr int kWindowColumn = 2, kWindowRow = 1, kWindowWidth = 74, kWindowHeight = 19;
-
-void OpenPackWindow() {
-  SaveArea(kWindowColumn - 1, kWindowRow - 1, kWindowWidth, kWindowHeight);
-  DrawBoxText(std::string(1, '\x1c'), kWindowColumn, kWindowRow, kWindowWidth, kWindowHeight);
-  SetOutputWindow(3, 2, 74, 17);
-  SetTextColour(15);
-  ConsoleClear();
-}
-
-void ClosePackWindowOnKey() {
-  WriteLine("■ Taste drücken"_cp);
-  ReadKeyEvent();
-  SetOutputWindow(1, 1, kScreenColumns, ScreenRows());
-  RestoreArea();
-}
-
 }  // namespace
 
 void SortAndPackUserBase() {
-  if (!BatchMode) OpenPackWindow();
   // What the lock or the open report stands under the pack's heading.
   SetPendingHeading("Sortiere Userbase");
   DosFile lock;
@@ -483,8 +462,6 @@ void SortAndPackUserBase() {
     ReleaseLock(lock);
   }
   SetPendingHeading("");
-  // Also after a run that stopped early: its report lines are in the window.
-  if (!BatchMode) ClosePackWindowOnKey();
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "core/cp437.h"
+#include "core/helpers.h"
 #include "core/report.h"
 #include "platform/os.h"
 #include "userbase/user_record.h"
@@ -14,6 +15,10 @@ bool OpenIndexForRewrite(DosFile& index) {
 void WriteIndexLine() { WriteLine("  ∙ Erstelle Index für die Userbase"_cp); }
 
 }  // namespace
+
+UserIndexRecord MakeUserIndexRecord(const UserRecord& user) {
+  return UserIndexRecord{NameCrc32(user.name.view()), NameCrc32(user.handle.view())};
+}
 
 void RebuildUserIndex() {
   WriteIndexLine();

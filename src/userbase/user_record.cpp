@@ -19,17 +19,6 @@ constexpr size_t kReaderBlockBytes = 256 * 1024;
 
 }  // namespace
 
-std::string UserBasePath(std::string_view fileName) {
-  std::string path = MessageBaseDir;
-  path += fileName;
-  return path;
-}
-
-bool OpenUserBaseFileOrReport(DosFile& file, std::string_view fileName, uint32_t recordSize,
-                              uint8_t openMode, int kind) {
-  return OpenFileOrReport(file, UserBasePath(fileName), recordSize, openMode, kind);
-}
-
 void ReadUser(DosFile& users, uint32_t n, UserRecord& user) {
   SeekRecord(users, n);
   ReadRecord(users, &user);
@@ -79,10 +68,6 @@ void RewriteUserJustRead(RecordBlockReader& reader, const UserRecord& user) {
   WriteUser(*reader.file, reader.lastNumber, user);
   // Keep a later block read of the same records consistent with what was written.
   if (reader.next > 0) std::memcpy(reader.block.data() + reader.recordSize * (reader.next - 1), &user, sizeof user);
-}
-
-UserIndexRecord MakeUserIndexRecord(const UserRecord& user) {
-  return UserIndexRecord{NameCrc32(user.name.view()), NameCrc32(user.handle.view())};
 }
 
 void WriteUserIndexEntry(DosFile& index, DosFile& users, uint32_t n, const UserRecord& user) {

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/program.h"
 #include "core/state.h"
+#include "ui/console_report.h"
 #include "ui/screen.h"
 
 namespace {
@@ -41,6 +43,9 @@ FakeOs::FakeOs(FakeDrive drive)
                   : nullptr),
       faults_(memory_ ? static_cast<os::Files&>(*memory_) : files_) {
   if (memory_) memory_->MakeDirectories(root);
+  // As the program's start wires them.
+  UseConsoleReport();
+  SetStopCheck(HaltIfStopped);
   env_["TAVIKRA_DRIVE_C"] = root;
   SetClock(2026, 12, 22, 12, 0, 0);
   programPath_ = root + "/tavik!ra";

@@ -10,6 +10,7 @@
 
 #include "core/version.h"
 #include "samplebbs/samplebbs.h"
+#include "ui/console_report.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ void WriteHostFile(const std::string& path, std::string_view bytes) {
 }
 
 int main(int argc, char** argv) {
+  // What the tasks it runs report is shown as the program's would be.
+  UseConsoleReport();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       PrintUsage(stdout);

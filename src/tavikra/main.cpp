@@ -14,6 +14,7 @@
 #include "core/tasks.h"
 #include "core/version.h"
 #include "platform/os.h"
+#include "ui/console_report.h"
 #include "ui/screen.h"
 #include "userbase/userbase_lock.h"
 
@@ -240,5 +241,8 @@ void RunProgram() {
 
 int main(int argc, char** argv) {
   os::SetCommandLine(argc, argv);
+  // core reports through ui, and ui's key reads end the run on a stop signal.
+  UseConsoleReport();
+  SetStopCheck(HaltIfStopped);
   RunProgram();
 }
