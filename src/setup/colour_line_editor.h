@@ -4,16 +4,8 @@
 // keys, a palette and colour gradients.
 #pragma once
 
+#include "setup/drawing_state.h"
 #include "setup/menu_items.h"
-
-// The editor's state, shared by all its fields for the whole run.
-struct DrawingState {
-  int characterSet = 0;  // 0 to 4
-  int foreground = 15;   // -1: keep what is there
-  int background = 0;    // -1: keep what is there
-  int cursor = 1;        // 1-based
-  bool insert = false;
-};
 
 // Edits the field of `item` (its row already moved for a tall screen) until
 // Enter, Esc, Up or Down; Enter, Up and Down store, Esc leaves the field as it was.

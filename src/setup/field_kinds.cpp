@@ -6,9 +6,8 @@
 #include "core/dates.h"
 #include "core/helpers.h"
 #include "core/setup_config.h"
-#include "setup/colour_line_editor.h"
 #include "setup/field_bindings.h"
-#include "setup/menu_engine.h"
+#include "setup/menu_screen.h"
 #include "ui/screen.h"
 
 namespace {
@@ -143,6 +142,7 @@ struct EditSetup {
 struct FieldContext {
   int header;
   DrawingState& drawing;
+  ColourLineEditor editColours;
 };
 
 // One kind of field: where its value lies, how it shows, how it is edited
@@ -171,7 +171,7 @@ struct FieldKind {
 void ShowText(const MenuItem& item, int column, int row, int width);
 void EditOnLine(const MenuItem& item, FieldContext&) { EditField(item); }
 void ToggleOnEnter(const MenuItem& item, FieldContext& context) { ToggleField(item, context.header); }
-void EditColours(const MenuItem& item, FieldContext& context) { EditColourLine(item, context.drawing); }
+void EditColours(const MenuItem& item, FieldContext& context) { context.editColours(item, context.drawing); }
 
 // ---- numbers: byte, word and long elements
 
@@ -470,11 +470,12 @@ std::string FieldValueText(const MenuItem& item) {
 }
 
 void ShowMenuValues(int header) {
-  if (header <= 0 || header >= static_cast<int>(Engine.items.size())) return;
+  std::span<const MenuItem> items = MenuTable();
+  if (header <= 0 || header >= static_cast<int>(items.size())) return;
   int shift = TallShiftOf(header);
-  int last = header + Engine.items[static_cast<size_t>(header)].size;
-  for (int n = header + 1; n <= last && n < static_cast<int>(Engine.items.size()); ++n) {
-    MenuItem item = Engine.items[static_cast<size_t>(n)];
+  int last = header + items[static_cast<size_t>(header)].size;
+  for (int n = header + 1; n <= last && n < static_cast<int>(items.size()); ++n) {
+    MenuItem item = items[static_cast<size_t>(n)];
     if (!FieldFits(item)) continue;
     const FieldKind& kind = *KindOf(item.kind);
     if (!kind.show) continue;
@@ -518,10 +519,10 @@ void ToggleField(const MenuItem& item, int header) {
   if (kind.toggle) kind.toggle(item, header);
 }
 
-bool EnterField(const MenuItem& item, int header, DrawingState& drawing) {
+bool EnterField(const MenuItem& item, int header, DrawingState& drawing, ColourLineEditor editColours) {
   const FieldKind* kind = KindOf(item.kind);
   if (!kind) return false;
-  FieldContext context{header, drawing};
+  FieldContext context{header, drawing, editColours};
   kind->enter(item, context);
   return true;
 }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "setup/colour_line_editor.h"
+#include "setup/drawing_state.h"
 #include "setup/menu_items.h"
 
 // Each kind is one row in field_kinds.cpp: where its value lies, how it
@@ -39,6 +39,9 @@ void EditField(const MenuItem& item);
 // Enter or Space on a check box, tri-state box or choice button; Enter on a
 // cycle field. `header`: the menu whose values a choice redraws.
 void ToggleField(const MenuItem& item, int header);
+// The editor of coloured lines and colour strings, handed in by the engine
+// that owns it (it edits on the places these kinds define).
+using ColourLineEditor = void (*)(const MenuItem& item, DrawingState& drawing);
 // Enter on an item of any field kind: its edit, its colour editor or its
 // toggle. False when the item is no field.
-bool EnterField(const MenuItem& item, int header, DrawingState& drawing);
+bool EnterField(const MenuItem& item, int header, DrawingState& drawing, ColourLineEditor editColours);

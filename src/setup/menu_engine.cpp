@@ -190,7 +190,7 @@ void Perform(const MenuItem& item) {
     case kQuitIfUserMode:
       if (Engine.user.editorOnly) Engine.quit = true;
       break;
-    default: EnterField(item, Engine.header, Engine.drawing); break;
+    default: EnterField(item, Engine.header, Engine.drawing, EditColourLine); break;
   }
 }
 
@@ -449,10 +449,6 @@ bool MenuEngineWaitsForKey() {
   bool stepped = MenuStepDirection != 0 && head.width != 1;
   return !(stepped && OpensWithoutAKey(Item(n).kind));
 }
-
-int HelpRow() { return TallScreen ? 49 : 24; }
-
-int TallShiftOf(int header) { return TallScreen ? Item(header).tallShift : 0; }
 
 void ShowNotice(std::string_view cp437Text) { Engine.notice = std::string(cp437Text); }
 

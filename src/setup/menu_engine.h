@@ -11,6 +11,7 @@
 #include "setup/colour_line_editor.h"
 #include "setup/layout_lines.h"
 #include "setup/menu_items.h"
+#include "setup/menu_screen.h"
 #include "setup/user_editor_state.h"
 #include "ui/screen.h"
 
@@ -63,8 +64,6 @@ bool MenuEngineWaitsForKey();
 int AnchorOf(int menu);       // 0 when no item starts that menu
 void OpenMenu(int menu, bool asRedrawBase);
 void GotoMenu(int menu);
-int HelpRow();                // 24, or 49 on a tall screen
-int TallShiftOf(int header);  // rows the header's menu moves down on a tall screen
 void ShowNotice(std::string_view cp437Text);
 // What Alt+X runs in place of the selected entry: the exit dialog, or first
 // the save question of a user changed on the edit screen.

@@ -6,6 +6,7 @@
 
 #include "core/setup_config.h"
 #include "setup/user_editor_state.h"
+#include "setup/user_list_lines.h"
 
 // Item kind 46 when the list's menu is entered: builds the columns and the
 // index unless they are still valid (editor.indexValid). kNoList when the
@@ -22,9 +23,3 @@ UserListEnd RunUserList(UserEditorState& editor);
 // The list as a fresh process finds it: top, first row, first column (tests;
 // the engine starts with a fresh editor state).
 void ForgetUserListPlace(UserEditorState& editor);
-// The list's layout lines: 0 and 1 the title lines, 2 the list template. A
-// configuration without a template (a new installation that has not drawn
-// one yet) lists with a built-in one, without changing the configuration.
-// Likewise a bar colour left empty.
-const ColouredLine<80>& UserListLine(int which);
-uint8_t UserListBar(int element);

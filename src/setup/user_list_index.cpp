@@ -7,7 +7,7 @@
 
 #include "core/setup_config.h"
 #include "core/state.h"
-#include "setup/user_list.h"
+#include "setup/user_list_lines.h"
 #include "statistics/layout.h"
 #include "userbase/user_record.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/cp437.h"
 #include "core/state.h"
-#include "setup/menu_engine.h"
+#include "setup/menu_screen.h"
 #include "setup/notice_box.h"
 #include "ui/screen.h"
 #include "userbase/user_merge.h"
