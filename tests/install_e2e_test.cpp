@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kDocumentedDrive = "/srv/bbs/c";  // the board's C: in the document
-const char* const kPrograms[] = {"tavik!ra", "doormenu", "statmenu", "samplebbs"};
+const char* const kPrograms[] = {"tavikra", "doormenu", "statmenu", "samplebbs"};
 
 using e2e::TempDir;
 
@@ -296,6 +296,9 @@ TEST(Install, PutsTheProgramsAndTheDocumentsUnderThePrefix) {
       EXPECT_FALSE(e2e::Contains(library, source + "/")) << path << ": " << library;
     }
   }
+  // The name batch files and crontabs use, beside the one a shell can type.
+  ASSERT_TRUE(fs::is_symlink(installed.Bin("tavik!ra")));
+  EXPECT_EQ(fs::read_symlink(installed.Bin("tavik!ra")), "tavikra");
 
   std::vector<fs::path> documents = {installed.DocDir() + "/README.md"};
   EXPECT_EQ(e2e::ReadFile(documents[0]), e2e::ReadFile(e2e::SourceDir() / "README.md"));

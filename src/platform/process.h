@@ -13,6 +13,9 @@ class Process {
   virtual ~Process() = default;
   virtual std::string GetEnv(std::string_view name) = 0;
   virtual std::string ProgramPath() = 0; // absolute, links not resolved
+  // Started by a bare name (no "/"), found on PATH.
+  virtual bool StartedFromSearchPath() = 0;
+  virtual std::string WorkingDirectory() = 0;  // absolute
   virtual const std::vector<std::string>& Arguments() = 0;
   [[noreturn]] virtual void Exit(int code) = 0;
   // The stop signal (SIGTERM, SIGINT, SIGHUP) that has arrived since

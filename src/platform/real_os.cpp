@@ -104,7 +104,9 @@ class HostProcess : public Process {
   void SetCommandLine(int argc, char** argv) {
     arguments_.clear();
     for (int i = 1; i < argc; ++i) arguments_.push_back(argv[i]);
-    programPath_ = ProgramPathOfProcess(argc > 0 && argv[0] ? argv[0] : "");
+    std::string argv0 = argc > 0 && argv[0] ? argv[0] : "";
+    programPath_ = ProgramPathOfProcess(argv0);
+    fromSearchPath_ = !argv0.empty() && argv0.find('/') == std::string::npos;
   }
 
   std::string GetEnv(std::string_view name) override { return EnvOf(name); }
@@ -112,6 +114,8 @@ class HostProcess : public Process {
     if (programPath_.empty()) programPath_ = ProgramPathOfProcess("");
     return programPath_;
   }
+  bool StartedFromSearchPath() override { return fromSearchPath_; }
+  std::string WorkingDirectory() override { return os::WorkingDirectory(); }
   const std::vector<std::string>& Arguments() override { return arguments_; }
   int PendingStop() override { return pendingStop; }
   [[noreturn]] void Exit(int code) override {
@@ -122,6 +126,7 @@ class HostProcess : public Process {
 
  private:
   std::string programPath_;
+  bool fromSearchPath_ = false;
   std::vector<std::string> arguments_;
 };
 

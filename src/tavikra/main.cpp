@@ -48,7 +48,7 @@ std::string NoConfiguration(std::string_view name, std::string_view why) {
 }
 
 void WriteHelp() {
-  std::string config = cp437::FromUtf8(BasePathFromProgramPath(os::CurrentProcess().ProgramPath()));
+  std::string config = cp437::FromUtf8(FindBoardBasePath().basePath);
   std::string text =
       "Aufruf: tavik!ra [-L] [-S] [-G] [-E] [-N<Zahl>]  die Tasks, auch ohne Terminal\n"
       "        tavik!ra [-D | -U]                       das Setup, auf einem Terminal\n"
@@ -211,12 +211,18 @@ void RunProgram() {
   // The setup draws on its own screen; the terminal's own stays as it was.
   if (!wantsSetup) SetCursorShape(0);
 
-  std::string programPath = os::CurrentProcess().ProgramPath();
-  LineNumber = static_cast<uint8_t>(LineNumberFromPath(programPath));
+  BoardPlace board = FindBoardBasePath();
+  LineNumber = static_cast<uint8_t>(LineNumberFromPath(board.basePath));
   HasSwitch("N", true);
-  ProgramBasePath = BasePathFromProgramPath(programPath);
+  ProgramBasePath = board.basePath;
   ScreenLayoutDefaults();
 
+  // An installed program's directory is no board's: never a configuration there.
+  if (!board.isBoardDirectory) {
+    WriteLine("■ Kein Board-Verzeichnis: "_cp.str() + cp437::FromUtf8(CutPath(board.basePath + "cf1")) +
+              " nicht gefunden");
+    Halt(1);
+  }
   if (wantsSetup && !HasTerminal()) NeedTerminal();
   LoadSetupConfig();
 

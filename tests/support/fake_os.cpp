@@ -77,6 +77,7 @@ void FakeOs::SetClock(int year, int month, int day, int hour, int minute, int se
 }
 
 void FakeOs::SetProgramPath(const std::string& hostPath) { programPath_ = hostPath; }
+void FakeOs::SetStartedFromSearchPath(const std::string& workingDirectory) { workingDirectory_ = workingDirectory; }
 void FakeOs::SetArguments(std::vector<std::string> args) { args_ = std::move(args); }
 
 void FakeOs::PutFile(std::string_view relative, std::string_view bytes) {

@@ -57,6 +57,8 @@ class FakeOs : public os::ForwardingFiles,
   void UnsetEnv(const std::string& name);
   void SetClock(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
   void SetProgramPath(const std::string& hostPath);
+  // As started by a bare name from PATH, in `workingDirectory`.
+  void SetStartedFromSearchPath(const std::string& workingDirectory);
   void SetArguments(std::vector<std::string> args);
 
   // Faults: the n-th call from now (1 = the next one) fails.
@@ -99,6 +101,8 @@ class FakeOs : public os::ForwardingFiles,
   bool DiskSpace(std::string_view dosPath, uint64_t* freeBytes, uint64_t* totalBytes) override;
   std::string GetEnv(std::string_view name) override;
   std::string ProgramPath() override;
+  bool StartedFromSearchPath() override { return !workingDirectory_.empty(); }
+  std::string WorkingDirectory() override { return workingDirectory_.empty() ? "/" : workingDirectory_; }
   const std::vector<std::string>& Arguments() override;
   void* AllocateBlock(size_t size) override;
   void FreeBlock(void* block) override;
@@ -122,6 +126,7 @@ class FakeOs : public os::ForwardingFiles,
   std::map<std::string, std::string> env_;
   os::ClockReading clock_{};
   std::string programPath_;
+  std::string workingDirectory_;  // empty: started by a path
   std::vector<std::string> args_;
   int failLocks_ = 0;
   int64_t freeSpace_ = -1;
