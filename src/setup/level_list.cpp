@@ -244,12 +244,7 @@ Outcome KeyLoop(View& view) {
   const uint8_t bar = static_cast<uint8_t>(Config.BarColours[2].chars[0]);
   for (;;) {
     DrawRows(view);
-    const int row = kFirstRow + Place.row;
-    os::Cell saved[kRowWidth];
-    for (int c = 0; c < kRowWidth; ++c) saved[c] = Screen[row * kScreenColumns + kRowFrom + c];
-    PaintBar(kRowFrom, row, kRowWidth, bar);
-    KeyEvent key = ReadKeyEvent();
-    for (int c = 0; c < kRowWidth; ++c) Screen[row * kScreenColumns + kRowFrom + c].attribute = saved[c].attribute;
+    KeyEvent key = ReadKeyUnderBar(kRowFrom, kFirstRow + Place.row, kRowWidth, bar);
     Outcome outcome = HandleKey(view, key);
     if (outcome != Outcome::kGoOn) return outcome;
   }

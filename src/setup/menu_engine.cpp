@@ -370,14 +370,9 @@ void SelectionStep() {
       key = KeyEvent{kEnter, 1, 0};
     } else {
       int row = Engine.buffer.y < kScreenMaxRows ? Engine.buffer.y : kScreenMaxRows - 1;
-      uint8_t saved[kScreenColumns];
-      for (int c = 0; c < kScreenColumns; ++c) saved[c] = Screen[row * kScreenColumns + c].attribute;
-      int width = Engine.buffer.width;
-      if (Engine.buffer.x + width > kScreenColumns) width = kScreenColumns - Engine.buffer.x;
-      if (width > 0) PaintBar(Engine.buffer.x, row, width, static_cast<uint8_t>(Config.BarColours[2].chars[0]));
       SetCursorShape(0);
-      key = ReadKeyEvent();
-      for (int c = 0; c < kScreenColumns; ++c) Screen[row * kScreenColumns + c].attribute = saved[c];
+      key = ReadKeyUnderBar(Engine.buffer.x, row, Engine.buffer.width,
+                            static_cast<uint8_t>(Config.BarColours[2].chars[0]));
     }
     end = HandleSelectionKey(key, h);
   } while (end == StepEnd::kNone);

@@ -133,16 +133,12 @@ ConflictAnswer AskConflict(std::string_view cp437What, const std::vector<std::st
   BoxPlace place = DrawLinesBox("Konflikt", lines);
   int buttonRow = place.textRow(static_cast<int>(lines.size()) - 1);
 
-  uint8_t plain[kScreenColumns];
-  for (int c = 0; c < kScreenColumns; ++c) plain[c] = Screen[buttonRow * kScreenColumns + c].attribute;
   const uint8_t bar = static_cast<uint8_t>(Config.BarColours[2].chars[0]);
   int chosen = 0;
   SetCursorShape(0);
   for (;;) {
-    for (int c = 0; c < kScreenColumns; ++c) Screen[buttonRow * kScreenColumns + c].attribute = plain[c];
-    PaintBar(place.textColumn() + buttonColumn[chosen], buttonRow, static_cast<int>(names[chosen].size()) + 2,
-             bar);
-    KeyEvent key = ReadKeyEvent();
+    KeyEvent key = ReadKeyUnderBar(place.textColumn() + buttonColumn[chosen], buttonRow,
+                                   static_cast<int>(names[chosen].size()) + 2, bar);
     uint8_t c = key.character;
     if (c == kEsc) return ConflictAnswer::kBack;
     if (c == kEnter) return chosen == 0 ? ConflictAnswer::kMine : ConflictAnswer::kTheirs;

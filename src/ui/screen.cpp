@@ -495,6 +495,18 @@ KeyEvent ReadKeyEvent() {
   return event;
 }
 
+KeyEvent ReadKeyUnderBar(int column, int row, int width, uint8_t attribute) {
+  if (row < 0 || row >= kScreenMaxRows) return ReadKeyEvent();
+  os::Cell* line = &Screen[row * kScreenColumns];
+  uint8_t saved[kScreenColumns];
+  for (int c = 0; c < kScreenColumns; ++c) saved[c] = line[c].attribute;
+  if (column + width > kScreenColumns) width = kScreenColumns - column;
+  PaintBar(column, row, width, attribute);
+  KeyEvent key = ReadKeyEvent();
+  for (int c = 0; c < kScreenColumns; ++c) line[c].attribute = saved[c];
+  return key;
+}
+
 bool PollKey() {
   PresentScreen();
   os::Console& sys = os::CurrentConsole();

@@ -48,6 +48,9 @@ void RestoreArea();
 void SetCursorShape(int n);
 void PlaceCursor(int column, int row);
 KeyEvent ReadKeyEvent();
+// The next key, read while a bar lights `width` cells of `row`; the row's
+// colours are as before once the key is there.
+KeyEvent ReadKeyUnderBar(int column, int row, int width, uint8_t attribute);
 bool PollKey();
 // Called by every key read while it waits: the program's check that ends the
 // run on a stop signal (ui cannot end a run itself). None by default.
