@@ -3,6 +3,7 @@
 // every field the sysop changed and every other field as stored, or the field
 // is reported as a conflict and then holds the stored value (or the edited one
 // when the sysop said "Mine"); no byte comes from anywhere else.
+#include <algorithm>
 #include <cstring>
 
 #include "fuzz_os.h"
@@ -29,12 +30,6 @@ void ApplyPatches(const uint8_t* data, size_t size, UserRecord& stored, UserReco
   }
 }
 
-bool IsConflict(const std::vector<size_t>& conflicts, size_t field) {
-  for (size_t f : conflicts)
-    if (f == field) return true;
-  return false;
-}
-
 void CheckMerge(const UserRecord& loaded, const UserRecord& stored, const UserRecord& edited, bool editedWins) {
   const std::vector<size_t> conflicts = ConflictingFields(loaded, stored, edited);
   const UserRecord merged = MergeUser(loaded, stored, edited, editedWins);
@@ -43,7 +38,7 @@ void CheckMerge(const UserRecord& loaded, const UserRecord& stored, const UserRe
     const UserField& f = fields[i];
     const bool sysop = !SameFieldValue(f, loaded, edited);
     const bool other = !SameFieldValue(f, loaded, stored);
-    const bool conflict = IsConflict(conflicts, i);
+    const bool conflict = std::find(conflicts.begin(), conflicts.end(), i) != conflicts.end();
     FuzzCheck(conflict == (sysop && other && !SameFieldValue(f, stored, edited)),
               "a conflict is a field both sides changed to different values");
     const UserRecord& want = sysop && (!conflict || editedWins) ? edited : stored;

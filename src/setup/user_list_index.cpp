@@ -238,8 +238,8 @@ uint32_t RecordAtPosition(int column, uint32_t position) {
 
 bool IndexedAsUser(uint32_t record, const UserRecord& user) {
   if (record >= Index.identities.size()) return false;
-  const ListedIdentity& was = Index.identities[record];
-  return was.nameCrc == NameCrc32(user.name.view()) && was.firstDate.view() == user.firstDate.view();
+  const ListedIdentity &was = Index.identities[record], now = IdentityOf(user);
+  return was.nameCrc == now.nameCrc && was.firstDate.view() == now.firstDate.view();
 }
 
 uint32_t PositionOfRecord(int column, uint32_t record) {
