@@ -72,23 +72,6 @@ int LineNumberFromPath(std::string_view programPath) {
   return n == 0 ? 1 : n;
 }
 
-std::string BasePathInDirectoryOf(std::string_view path) {
-  size_t slash = path.find_last_of("\\/");
-  std::string directory = slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
-  return directory + "tavik!ra.";
-}
-
-BoardPlace FindBoardBasePath() {
-  os::Process& process = os::CurrentProcess();
-  std::string beside = BasePathInDirectoryOf(process.ProgramPath());
-  // Started by a path, its directory is the board's, as it always was.
-  if (!process.StartedFromSearchPath()) return {beside, true};
-  if (FileExists(CutPath(beside + "cf1"))) return {beside, true};
-  // An installed program: the board is where the sysop stands.
-  std::string here = BasePathInDirectoryOf(process.WorkingDirectory() + "/");
-  return {here, FileExists(CutPath(here + "cf1"))};
-}
-
 namespace {
 
 // One parameter against one switch; a numeric match gives its number.

@@ -36,13 +36,3 @@ bool IsSwitchForm(std::string_view parameter);
 bool IsKnownSwitch(std::string_view parameter);
 // The default line number from the program's path.
 int LineNumberFromPath(std::string_view programPath);
-// "tavik!ra." in the directory of `path`: the board's files keep their names
-// whatever the command that started the program is called.
-std::string BasePathInDirectoryOf(std::string_view path);
-struct BoardPlace {
-  std::string basePath;     // ends in "tavik!ra."
-  bool isBoardDirectory;    // false: started from PATH, and no tavik!ra.cf1 here or there
-};
-// Beside the path the program was started by; started by a bare name from PATH,
-// beside the program only when a tavik!ra.cf1 is there, else the working directory.
-BoardPlace FindBoardBasePath();

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/board_place.h"
 #include "core/cp437.h"
 #include "core/dates.h"
 #include "core/file_access.h"
