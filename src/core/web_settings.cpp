@@ -1,0 +1,9 @@
+#include "core/web_settings.h"
+
+namespace {
+WebSettings active;
+}
+
+const WebSettings& ActiveWebSettings() { return active; }
+
+void SetActiveWebSettings(const WebSettings& settings) { active = settings; }
