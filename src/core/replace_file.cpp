@@ -1,6 +1,7 @@
 #include "core/replace_file.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/program.h"
@@ -46,9 +47,11 @@ void CommitPending() {
 
 }  // namespace
 
-bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view target) {
+namespace {
+
+bool OpenReplacementForOrReport(ReplacementFile& replacement, std::string target) {
   HaltIfStopped();
-  replacement.target = CutPath(target);
+  replacement.target = std::move(target);
   replacement.temporaryPath.clear();
   int handle = 0;
   if (int code = os::CurrentFiles().CreateTemporary(replacement.target, &handle, &replacement.temporaryPath)) {
@@ -61,6 +64,16 @@ bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view targ
   replacement.file.english = false;
   AddExitUndo(RemoveTemporaryUndo, &replacement);
   return true;
+}
+
+}  // namespace
+
+bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view target) {
+  return OpenReplacementForOrReport(replacement, CutPath(target));
+}
+
+bool OpenHostReplacementOrReport(ReplacementFile& replacement, std::string_view hostPath) {
+  return OpenReplacementForOrReport(replacement, std::string(hostPath));
 }
 
 bool CommitReplacementsOrReport(ReplacementFile* const* replacements, size_t count) {

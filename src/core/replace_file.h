@@ -17,7 +17,7 @@
 
 struct ReplacementFile {
   DosFile file;               // the new content; write it with WriteBytes and the like
-  std::string target;         // cut to 79 characters
+  std::string target;         // a DOS-era name cut to 79 characters, or a host path whole
   std::string temporaryPath;  // empty while there is no temporary file
 };
 
@@ -26,6 +26,9 @@ struct ReplacementFile {
 // name that OpenFileOrReport would give. Until the commit, the exit handler
 // removes the temporary file.
 bool OpenReplacementOrReport(ReplacementFile& replacement, std::string_view target);
+// The same for a path of the host (the web pages' directories), which keeps
+// its whole length.
+bool OpenHostReplacementOrReport(ReplacementFile& replacement, std::string_view hostPath);
 // Flushes the new file to disk and puts it in the target's place, its name
 // flushed too. True when it is in place; false when the target could not be
 // replaced: reported, the temporary file removed and the former target kept. A failing flush or
