@@ -72,6 +72,27 @@ TEST_F(WebScreenTest, TypedSettingsGoIntoTheFileBesideWhatTheSysopsEditorWroteMe
             "\n[eigenes]\nx = 1\n");
 }
 
+// A setup of `board` at its main menu, then its Web screen with `text` typed
+// into the field of `row`, back in the main menu.
+void TypeIntoWebScreen(tmux::Screen& setup, const e2e::SampleBbs& board, int bar, int row, const std::string& text) {
+  ASSERT_TRUE(setupscreen::Start(setup, board));
+  ASSERT_TRUE(setupscreen::WaitForMainMenu(setup, bar)) << setup.Last().Dump();
+  ASSERT_TRUE(tmux::MoveBarTo(setup, 61, 8, bar, "Down", 40)) << setup.Last().Dump();
+  setup.Press({"Enter"});
+  ASSERT_TRUE(tmux::WaitForBar(setup, 3, 6, bar)) << setup.Last().Dump();
+  ASSERT_TRUE(tmux::MoveBarTo(setup, 3, row, bar, "Down", 40)) << setup.Last().Dump();
+  ASSERT_TRUE(tmux::EditFieldAt(setup, 3, row, bar, text)) << setup.Last().Dump();
+  setup.Press({"Escape"});
+  ASSERT_TRUE(setup.WaitUntil([](const tmux::Grid& g) { return !g.Contains("HTML   :"); })) << setup.Last().Dump();
+}
+
+void LeaveAnswering(tmux::Screen& setup, int bar, bool save) {
+  setup.Press({"Escape"});
+  ASSERT_TRUE(setupscreen::AnswerSaveQuestion(setup, bar, save)) << setup.Last().Dump();
+  ASSERT_TRUE(setup.WaitForEnd()) << setup.Last().Dump();
+  EXPECT_EQ(setup.ExitStatus(), 0);
+}
+
 // The file is the sysop's: it comes only with a saved setting, and then as
 // the one section the setup knows.
 TEST_F(WebScreenTest, NoFileUntilASettingIsSaved) {
@@ -81,23 +102,25 @@ TEST_F(WebScreenTest, NoFileUntilASettingIsSaved) {
     ASSERT_TRUE(board.generated) << board.generatorOutput;
     EXPECT_EQ(board.Run("-G").exitCode, 0);
     tmux::Screen setup;
-    ASSERT_TRUE(setupscreen::Start(setup, board));
-    ASSERT_TRUE(setupscreen::WaitForMainMenu(setup, bar)) << setup.Last().Dump();
-    ASSERT_TRUE(tmux::MoveBarTo(setup, 61, 8, bar, "Down", 40)) << setup.Last().Dump();
-    setup.Press({"Enter"});
-    ASSERT_TRUE(tmux::WaitForBar(setup, 3, 6, bar)) << setup.Last().Dump();
-    ASSERT_TRUE(tmux::MoveBarTo(setup, 3, 7, bar, "Down", 40)) << setup.Last().Dump();
-    ASSERT_TRUE(tmux::EditFieldAt(setup, 3, 7, bar, "/srv/json")) << setup.Last().Dump();
-    setup.Press({"Escape"});
-    ASSERT_TRUE(setup.WaitUntil([](const tmux::Grid& g) { return !g.Contains("HTML   :"); })) << setup.Last().Dump();
-    setup.Press({"Escape"});
-    ASSERT_TRUE(setupscreen::AnswerSaveQuestion(setup, bar, save)) << setup.Last().Dump();
-    ASSERT_TRUE(setup.WaitForEnd()) << setup.Last().Dump();
+    TypeIntoWebScreen(setup, board, bar, 7, "/srv/json");
+    LeaveAnswering(setup, bar, save);
     if (save)
       EXPECT_EQ(e2e::ReadFile(IniPath(board)), "[web]\njson = /srv/json\n");
     else
       EXPECT_FALSE(std::filesystem::exists(IniPath(board)));
   }
+}
+
+// Two setups open at once, each changing another key: the second save finds
+// the first one's key in the file and keeps it.
+TEST_F(WebScreenTest, TwoSetupsSavingDifferentKeysKeepBoth) {
+  e2e::WriteFile(IniPath(bbs), "[web]\n; zwei Setups\n");
+  tmux::Screen first, second;
+  TypeIntoWebScreen(first, bbs, bar, 6, "/srv/www/eins");
+  TypeIntoWebScreen(second, bbs, bar, 8, "http://zwei/font.woff2");
+  LeaveAnswering(first, bar, true);
+  LeaveAnswering(second, bar, true);
+  EXPECT_EQ(e2e::ReadFile(IniPath(bbs)), "[web]\n; zwei Setups\nhtml = /srv/www/eins\nfont = http://zwei/font.woff2\n");
 }
 
 TEST(WebSettingsFile, ABatchRunReportsEachDamagedLineAndLeavesTheFile) {
