@@ -85,6 +85,12 @@ std::string CssUrlString(std::string_view url) {
   return out + "\"";
 }
 
+std::string FontFaceStyle() {
+  const std::string& font = ActiveWebSettings().fontUrl;
+  if (font.empty()) return "";
+  return "<style>@font-face{font-family:\"TAVIKRA PC\";src:url(" + CssUrlString(font) + ")}</style>";
+}
+
 std::string IsoTimeNow() {
   os::ClockReading now = os::CurrentClock().Now();
   DateRec date{static_cast<int16_t>(now.year), static_cast<int16_t>(now.month),
@@ -108,9 +114,7 @@ void PutHtmlHead(DisplaySink& out, std::string_view titleCp437, std::string_view
           "<meta name=\"generator\" content=\"TAVIK!RA\">");
   out.Put("<meta name=\"generated\" content=\"" + HtmlEscapeUtf8(generated) + "\">");
   out.Put("<title>" + HtmlText(titleCp437) + "</title><link rel=\"stylesheet\" href=\"tavikra.css\">");
-  const std::string& font = ActiveWebSettings().fontUrl;
-  if (!font.empty())
-    out.Put("<style>@font-face{font-family:\"TAVIKRA PC\";src:url(" + CssUrlString(font) + ")}</style>");
+  out.Put(FontFaceStyle());
   // The parser drops one line end right after <pre>: the rows start after it.
   out.Put("</head><body><pre class=\"screen\">\n");
 }
