@@ -4,14 +4,13 @@
 
 #include "core/dates.h"
 #include "core/file_access.h"
+#include "core/report.h"
 #include "platform/cp437.h"
+#include "platform/failure_text.h"
 #include "platform/os.h"
 #include "platform/path_names.h"
 
 namespace {
-
-// A whole page is written in one piece.
-constexpr size_t kPagePieceBytes = 64 * 1024;
 
 // Pages go on after a failure only into another directory: one report a run.
 std::string failedDirectory;
@@ -159,14 +158,24 @@ bool OpenWebPage(ReplacementFile& page, DisplaySink& sink, std::string_view file
     failedDirectory = directory;
     return false;
   }
+  // Kept whole until FinishWebPage writes it.
   sink = DisplaySink{};
-  sink.file = &page.file;
-  sink.flushAbove = kPagePieceBytes;
   return true;
 }
 
 void FinishWebPage(ReplacementFile& page, DisplaySink& sink) {
-  sink.Flush();
+  os::Files& files = os::CurrentFiles();
+  // Not through WriteBytes, which ends the run: a full disk under the web
+  // directory must not cost the display files of the same task.
+  if (files.Write(page.file.handle, sink.pending.data(), sink.pending.size()) != 0) {
+    std::string_view cause = os::FailureCauseText(files.LastFailureCause(), false);
+    WriteLine("  ! Schreibfehler in " + cp437::FromUtf8(page.target) + ": " + std::string(cause));
+    failedDirectory = ActiveWebSettings().htmlDirectory;
+    DropReplacement(page);
+    sink.pending.clear();
+    return;
+  }
+  sink.pending.clear();
   FinishReplacement(page);
   pagesWritten = true;
 }
