@@ -32,14 +32,14 @@ std::string IsoDate(const DateRec& date) {
 
 void PutFieldsInto(std::string& out, const std::vector<JsonField>& fields, std::string_view indent) {
   for (const JsonField& field : fields)
-    out += std::string(indent) + JsonString(field.key) + ": " + field.json + ",\n";
+    out += std::string(indent) + Cp437JsonString(field.key) + ": " + field.json + ",\n";
 }
 
 std::string RowText(const JsonRow& row) {
   std::string out = "    {";
   for (size_t i = 0; i < row.fields.size(); ++i) {
     if (i > 0) out += ", ";
-    out += JsonString(row.fields[i].key) + ": " + row.fields[i].json;
+    out += Cp437JsonString(row.fields[i].key) + ": " + row.fields[i].json;
   }
   return out + "}";
 }
@@ -69,14 +69,14 @@ void PutJsonNumber(JsonRow& row, int column, std::string_view key, int64_t value
 }
 
 void PutJsonText(JsonRow& row, int column, std::string_view key, std::string_view cp437) {
-  if (column != 0) PutJsonField(row.fields, key, JsonString(cp437));
+  if (column != 0) PutJsonField(row.fields, key, Cp437JsonString(cp437));
 }
 
 void PutJsonDate(JsonRow& row, int column, std::string_view key, std::string_view dateText) {
   if (column != 0) PutJsonField(row.fields, key, JsonDate(dateText));
 }
 
-std::string JsonString(std::string_view cp437) {
+std::string Cp437JsonString(std::string_view cp437) {
   std::string out = "\"";
   for (unsigned char c : cp437) {
     if (c == '"' || c == '\\') {
@@ -120,9 +120,9 @@ std::string IsoTimeWithOffset(const os::ClockReading& now) {
 std::string ListJsonText(const ListJson& list, std::string_view writtenAt) {
   std::string out = "{\n";
   out += "  \"schemaVersion\": " + std::to_string(kListJsonSchemaVersion) + ",\n";
-  out += "  \"kind\": " + JsonString(list.kind) + ",\n";
-  out += "  \"title\": " + JsonString(list.title) + ",\n";
-  out += "  \"writtenAt\": " + JsonString(writtenAt) + ",\n";
+  out += "  \"kind\": " + Cp437JsonString(list.kind) + ",\n";
+  out += "  \"title\": " + Cp437JsonString(list.title) + ",\n";
+  out += "  \"writtenAt\": " + Cp437JsonString(writtenAt) + ",\n";
   PutFieldsInto(out, list.details, "  ");
   out += "  \"rows\": [";
   for (size_t i = 0; i < list.rows.size(); ++i) out += (i > 0 ? ",\n" : "\n") + RowText(list.rows[i]);

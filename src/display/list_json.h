@@ -45,7 +45,7 @@ void PutJsonField(std::vector<JsonField>& fields, std::string_view key, std::str
 
 // Code page 437 text as a JSON string in UTF-8: quotes, backslash and control
 // bytes escaped, so no byte of a caller's name can end the string or the file.
-std::string JsonString(std::string_view cp437);
+std::string Cp437JsonString(std::string_view cp437);
 // "MM-DD-YY" as the JSON string "YYYY-MM-DD", or null.
 std::string JsonDate(std::string_view dateText);
 // The moment as ISO 8601 with the local offset: "2024-05-01T13:07:09+02:00".
