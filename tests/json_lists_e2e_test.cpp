@@ -111,15 +111,7 @@ std::map<std::string, JsonList> ReadValues(const std::string& output) {
   return lists;
 }
 
-std::vector<std::string> AsciiLines(const std::string& path) {
-  std::string bytes = e2e::ReadFile(path);
-  std::vector<std::string> lines;
-  size_t from = 0;
-  for (size_t at; (at = bytes.find("\r\n", from)) != std::string::npos; from = at + 2)
-    lines.push_back(bytes.substr(from, at - from));
-  if (from < bytes.size()) lines.push_back(bytes.substr(from));
-  return lines;
-}
+std::vector<std::string> AsciiLines(const std::string& path) { return e2e::CrLfLines(e2e::ReadFile(path)); }
 
 std::string TrimRight(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
