@@ -305,6 +305,7 @@ std::map<std::string, std::pair<uint32_t, LayoutConfig>> LayoutsByName(const std
 }
 
 TEST(JsonLists, EveryListOfTheSampleBoardValidatesAndShowsTheRowsOfItsAsciiFile) {
+  E2E_NEED_TOOL(e2e::OnPath("node") && e2e::OnPath("npm"), "node and npm");
   const fs::path checker = e2e::SourceDir() / "tests" / "jsonschema";
   ASSERT_EQ(e2e::RunCommand(checker.string(), "sh ensure-deps").exitCode, 0) << "npm ci in " << checker;
   e2e::SampleBbs bbs;
