@@ -136,14 +136,7 @@ std::string ExpectationJson(const std::vector<ShownRow>& rows) {
   return json + "]}\n";
 }
 
-std::vector<std::string> AsciiLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(bytes.substr(start, end - start));
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
-}
+std::vector<std::string> AsciiLines(const std::string& bytes) { return e2e::CrLfLines(bytes); }
 
 // ---- A BIN screen file ----
 

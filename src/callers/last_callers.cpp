@@ -87,9 +87,13 @@ int CallerGroup(const CallRecord& call, int groups) {
   return group;
 }
 
+std::string_view ShownHandle(const CallRecord& call) {
+  return call.handle.empty() ? call.name.view() : call.handle.view();
+}
+
 void FillCallerRow(DisplayDocument& document, int row, const PlaceholderColumns& at,
                    const CallRecord& call, int number) {
-  std::string_view handle = call.handle.empty() ? call.name.view() : call.handle.view();
+  std::string_view handle = ShownHandle(call);
   // Two digits as the layouts expect them; a busy day's 100th call keeps
   // all its digits rather than showing as "10".
   int width = 2;
@@ -109,9 +113,23 @@ void FillCallerRow(DisplayDocument& document, int row, const PlaceholderColumns&
   PlaceNumber(document, row, at[kCallerLine], call.line, 2);
 }
 
+// A local call's rate is 0; the list shows the local connect text for it.
+void PutCallerJson(const JsonEntry& shown, const CallRecord& call, int number) {
+  shown.Number(kCallerNumber, number);
+  shown.Text(kCallerName, call.name.view());
+  shown.Text(kCallerHandle, ShownHandle(call));
+  shown.Text(kCallerCity, call.city.view());
+  shown.Text(kCallerLogin, call.logonTime.view());
+  shown.Text(kCallerLogoff, call.logoffTime.view());
+  shown.Number(kCallerRate, call.rate);
+  shown.Number(kCallerCalls, call.calls);
+  shown.Text(kCallerFlags, CallerFlagColumn(call.Flags));
+  shown.Number(kCallerLine, call.line);
+}
+
 // Places the shown calls from the file's start; returns the next free row.
 int PlaceCallerRows(DosFile& calls, DisplayDocument& document, const LayoutConfig& layout,
-                    const int (&groupRows)[kCallerGroups], int groups, int row) {
+                    const int (&groupRows)[kCallerGroups], int groups, int row, ListJson& json) {
   PlaceholderColumns columns[kCallerGroups];
   for (int g = 0; g < groups; ++g)
     columns[g] = FindPlaceholders(layout.Rows[groupRows[g]].text.view(), kLastCallerList);
@@ -128,6 +146,7 @@ int PlaceCallerRows(DosFile& calls, DisplayDocument& document, const LayoutConfi
       int g = CallerGroup(call, groups);
       PlaceTemplateRow(document, row, layout, groupRows[g]);
       FillCallerRow(document, row, columns[g], call, ++shown);
+      PutCallerJson(JsonEntry{EntryRow(json, shown), columns[g], kLastCallerList}, call, shown);
       ++row;
     }
     if (got < perBlock) break;
@@ -381,16 +400,18 @@ void WriteCallerList(DosFile& calls, char dayLetter) {
   int groupRows[kCallerGroups];
   int groups = FindGroupRows(layout, groupRows);
   if (groups == 0) return;
+  std::string name = layout.OutputName.str().substr(0, 7) + dayLetter;
+  layout.OutputName.assign(name);
   DisplayDocument document = LastCallersDocument();
   ClearDocument(document);
   int row = 0;
   for (int t = 0; t < groupRows[0]; ++t) PlaceTemplateRow(document, row++, layout, t);
-  row = PlaceCallerRows(calls, document, layout, groupRows, groups, row);
+  ListJson json = StartListJson(kLastCallerList, layout);
+  row = PlaceCallerRows(calls, document, layout, groupRows, groups, row, json);
   for (int t = groupRows[groups - 1] + 1; t < kLayoutRows; ++t)
     PlaceTemplateRow(document, row++, layout, t);
-  std::string name = layout.OutputName.str().substr(0, 7) + dayLetter;
-  layout.OutputName.assign(name);
   WriteDisplayFiles(document, layout);
+  WriteListJson(json, layout.OutputName.view());
 }
 
 void BuildLastCallers() {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "callers/callers_fixture.h"
 #include "core/cp437.h"
 #include "core/tasks.h"
+#include "core/web_settings.h"
 #include "statistics/layout.h"
 
 namespace {
@@ -87,6 +89,34 @@ TEST_F(LastCallersTest, FieldsOfACallerRow) {
   EXPECT_EQ(Listed({Call("Anna Berg"), local}),
             " 1|Anna Berg   |Kiel   |10:00|10:30|14400|  12|--| 1\r\n"
             " 2|Uwe Kahl    |Kiel   |10:00|10:30|Lokal|1234|U-| 1\r\n");
+}
+
+TEST_F(LastCallersTest, JsonFileHasTheShownCallsWithEachGroupRowsValues) {
+  std::filesystem::create_directories(fake->Host("WEB"));
+  WebSettings web;
+  web.jsonDirectory = fake->Host("WEB");
+  SetActiveWebSettings(web);
+  Config.GroupLevels[0] = 100;
+  SetOption(kOptLastCallersLocal, true);
+  SetOption(kOptAscii, false);
+  WriteLayout({"Heute", "%P %N %G %I-%O %B", "%P VIP %H %C %L"});
+  CallRecord hidden = Call("Heimlich"), local = Call("<b>Uwe</b> \"K\x84hl\"", 20, 0), vip = Call("Anna Berg", 150);
+  hidden.attribute = 1;
+  local.logoffTime.assign("23:59");
+  vip.handle.assign("Anni");
+  vip.line = 7;
+  Listed({hidden, local, vip}, '1');
+  SetActiveWebSettings(WebSettings{});
+  std::string json = ReadHostBytes(fake->Host("WEB/LASTCAL1.json"));
+  EXPECT_NE(json.find("  \"kind\": \"lastCallers\",\n  \"title\": \"Heute\",\n"), std::string::npos) << json;
+  EXPECT_NE(json.find("  \"rows\": [\n"
+                      "    {\"number\": 1, \"name\": \"<b>Uwe</b> \\\"Kähl\\\"\", \"location\": \"Kiel\", "
+                      "\"login\": \"10:00\", \"logoff\": \"23:59\", \"rate\": 0},\n"
+                      "    {\"number\": 2, \"handle\": \"Anni\", \"calls\": 12, \"line\": 7}\n"
+                      "  ]\n}\n"),
+            std::string::npos)
+      << json;
+  EXPECT_FALSE(ListExists('1'));
 }
 
 // A busy day: the 100th call keeps its three digits, the first 99 their two.

@@ -20,6 +20,7 @@ constexpr std::string_view kBandColours[4] = {"\x1b[0;36m", "\x1b[0;1;36m", "\x1
                                               "\x1b[0;1;36m"};
 constexpr uint8_t kBandAttributes[4] = {0x03, 0x0B, 0x0F, 0x0B};  // the same as PC attributes
 constexpr size_t kGraphFlushAbove = 2048;
+constexpr auto kGraphHeading = "Dαil¥ UsαGε GτapH s¡∩cε"_cp;
 
 // The character of column i where the curve runs from height a to height b.
 uint8_t CurveCharacter(int a, int b, int p, uint8_t otherwise) {
@@ -39,6 +40,8 @@ void PutHeldBlanks(DisplaySink& out, int count) {
     out.Put(std::string(static_cast<size_t>(count), ' '));
 }
 
+std::string GraphName() { return "graph" + WordToStr(LineNumber); }
+
 bool OpenTimeLog(DosFile& file) {
   // Where RemoteAccess was started, else its system directory.
   std::string name = "timelog.bbs";
@@ -46,18 +49,18 @@ bool OpenTimeLog(DosFile& file) {
   return OpenFileOrReport(file, name, 1, os::kModeDenyNone, kOpenExisting);
 }
 
-std::string GraphPageName() { return "graph" + WordToStr(LineNumber) + ".html"; }
+std::string GraphPageName() { return GraphName() + ".html"; }
 
 // Shown to callers at any moment: replaced whole, never rewritten in place.
 void CreateGraphFile(ReplacementFile& file, DisplaySink& sink, std::string_view extension) {
-  std::string name = AnsiDir + "graph" + WordToStr(LineNumber) + std::string(extension);
+  std::string name = AnsiDir + GraphName() + std::string(extension);
   if (!OpenReplacementOrReport(file, name)) Halt(101);
   sink.file = &file.file;
   sink.flushAbove = kGraphFlushAbove;
 }
 
 std::string GraphHeading(const TimeLogRecord& timeLog) {
-  return "Dαil¥ UsαGε GτapH s¡∩cε "_cp.str() + DisplayDate(timeLog.startDate.view());
+  return kGraphHeading.str() + " " + DisplayDate(timeLog.startDate.view());
 }
 
 void WriteGraph(GraphFiles& files, const UsageGraph& graph, const TimeLogRecord& timeLog) {
@@ -68,6 +71,22 @@ void WriteGraph(GraphFiles& files, const UsageGraph& graph, const TimeLogRecord&
 }
 
 }  // namespace
+
+ListJson UsageGraphJson(const UsageGraph& graph, const TimeLogRecord& timeLog) {
+  ListJson json;
+  json.kind = "usageGraph";
+  json.title = kGraphHeading.str();
+  PutJsonField(json.details, "since", JsonDate(timeLog.startDate.view()));
+  PutJsonField(json.details, "percentPerRow", std::to_string(graph.scale));
+  PutJsonField(json.details, "averagePercent", std::to_string(graph.average * graph.scale));
+  // Every hour is drawn: each row shows its value.
+  for (int h = 0; h < 24; ++h) {
+    JsonRow& row = EntryRow(json, h);
+    PutJsonNumber(row, 1, "hour", h);
+    PutJsonNumber(row, 1, "percent", graph.heights[h] * graph.scale);
+  }
+  return json;
+}
 
 bool DecodeTimeLog(std::string_view bytes, TimeLogRecord& record) {
   std::memset(&record, 0, sizeof record);
@@ -193,6 +212,7 @@ void DrawUsageGraph() {
   files.ansi.Flush();
   ReplacementFile* both[] = {&ascii, &ansi};
   if (!CommitReplacementsOrReport(both, 2)) Halt(101);
+  WriteListJson(UsageGraphJson(graph, timeLog), GraphName());
   if (!files.withPage) return;
   PutHtmlEnd(files.html);
   FinishWebPage(page, files.html);

@@ -11,6 +11,7 @@
 #include "core/fixed_string.h"
 #include "display/display_files.h"
 #include "display/web_page.h"
+#include "display/list_json.h"
 
 #pragma pack(push, 1)
 // timelog.bbs as RemoteAccess wrote it up to 2.50, and the form the graph is
@@ -52,6 +53,10 @@ struct UsageGraph {
 UsageGraph ComputeUsageGraph(const TimeLogRecord& timeLog, uint16_t days);
 // Row p (20 at the top down to 0) of the graph, code page 437.
 std::string GraphRow(const UsageGraph& graph, int p);
+
+// The graph's JSON file: its start date, scale and average, and each hour's
+// value as drawn (height times the scale, in percent).
+ListJson UsageGraphJson(const UsageGraph& graph, const TimeLogRecord& timeLog);
 
 // Both graph files, and the web page when withPage; line counts the lines
 // written so far, attribute is the ANSI file's colour.

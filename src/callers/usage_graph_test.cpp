@@ -164,6 +164,28 @@ TEST_F(DrawUsageGraphTest, ThePageHoldsTheAnsiFilesCells) {
   EXPECT_NE(fake->output.find("nicht vorhanden"), std::string::npos) << fake->output;
 }
 
+TEST_F(DrawUsageGraphTest, JsonFileHasEachHourAsDrawn) {
+  fake->SetClock(2026, 12, 22);
+  WriteTimeLog(TimeLog({{10, 600}, {11, 100}}, "12-02-26"));  // 3 % a row: 16 and 2 rows
+  std::filesystem::create_directories(fake->Host("WEB"));
+  WebSettings web;
+  web.jsonDirectory = fake->Host("WEB");
+  SetActiveWebSettings(web);
+  DrawUsageGraph();
+  SetActiveWebSettings(WebSettings{});
+  std::string json = ReadHostBytes(fake->Host("WEB/graph3.json"));
+  EXPECT_NE(json.find("  \"kind\": \"usageGraph\",\n  \"title\": \"Dαil¥ UsαGε GτapH s¡∩cε\",\n"),
+            std::string::npos) << json;
+  std::string rows;
+  for (int h = 0; h < 24; ++h)
+    rows += std::string(h > 0 ? ",\n" : "\n") + "    {\"hour\": " + std::to_string(h) +
+            ", \"percent\": " + (h == 10 ? "48" : h == 11 ? "6" : "0") + "}";
+  EXPECT_NE(json.find("  \"since\": \"2026-12-02\",\n  \"percentPerRow\": 3,\n  \"averagePercent\": 0,\n"
+                      "  \"rows\": [" + rows + "\n  ]\n}\n"),
+            std::string::npos)
+      << json;
+}
+
 TEST_F(DrawUsageGraphTest, MissingTimeLogOrDisplayDirectory) {
   DrawUsageGraph();
   EXPECT_NE(fake->output.find("Datei C:\\RA\\timelog.bbs nicht gefunden"), std::string::npos);

@@ -267,30 +267,40 @@ void PlaceInColumnOrder(DisplayDocument& document, int row, const PlaceholderCol
 }
 
 void FillFileRow(DosFile& areas, RowFiles& files, int list, DisplayDocument& document, int row,
-                 const PlaceholderColumns& columns, int rank) {
+                 const PlaceholderColumns& columns, int rank, ListJson& json) {
   const SortEntry& entry = FileListTable(list)[rank - 1];
   uint16_t area = EntryAreaNumber(entry);
+  JsonEntry shown{EntryRow(json, rank), columns, kFileList};
   std::array<std::string, kFileCodeCount> values;
   values[kFileRank] = FormatNumber(rank, 2);
   values[kFileArea] = AreaName(areas, area);
+  shown.Number(kFileRank, rank);
   FileHeaderRecord file;
   if (ReadFileHeader(files, area, entry.record, file)) {
     values[kFileName] = FileNameForList(file.name.view(), Option(kOptExtensionRight));
     values[kFileUploader] = file.uploader.empty() ? "<?>" : file.uploader.str();
+    shown.Text(kFileName, file.name.view());
+    shown.Text(kFileUploader, values[kFileUploader]);
     if (columns[kFileHandle] != 0 || columns[kFileLocation] != 0) {
       Uploader uploader = LookUpUploader(files, file.uploader.view());
       values[kFileHandle] = uploader.handle;
       values[kFileLocation] = uploader.location;
+      shown.Text(kFileHandle, uploader.handle);
+      shown.Text(kFileLocation, uploader.location);
     }
     values[kFileDownloads] = FormatNumber(file.timesDownloaded, 4);
     values[kFileSizeK] = Number(file.size / 1000, 8);
     values[kFileDate] = DisplayDate(UploadDateText(file.uploadStamp));
+    shown.Number(kFileDownloads, file.timesDownloaded);
+    shown.Number(kFileSizeK, file.size / 1000);
+    shown.Date(kFileDate, UploadDateText(file.uploadStamp));
   }
+  shown.Text(kFileArea, values[kFileArea]);
   PlaceInColumnOrder(document, row, columns, values);
 }
 
 void FillAreaRow(DosFile& areas, int list, DisplayDocument& document, int row,
-                 const PlaceholderColumns& columns, int rank) {
+                 const PlaceholderColumns& columns, int rank, ListJson& json) {
   const AreaTotals& totals = AreaListTotals(list, rank);
   std::array<std::string, kAreaCodeCount> values;
   values[kAreaRank] = FormatNumber(rank, 2);
@@ -300,22 +310,32 @@ void FillAreaRow(DosFile& areas, int list, DisplayDocument& document, int row,
   values[kAreaDownloads] = Number(totals.downloads, 5);
   values[kAreaDownloadsK] = Number(totals.downloadedBytes / 1000, 8);
   PlaceInColumnOrder(document, row, columns, values);
+  JsonEntry shown{EntryRow(json, rank), columns, kAreaList};
+  shown.Number(kAreaRank, rank);
+  shown.Text(kAreaName, values[kAreaName]);
+  shown.Number(kAreaFiles, totals.files);
+  shown.Number(kAreaSizeK, totals.bytes / 1000);
+  shown.Number(kAreaDownloads, totals.downloads);
+  shown.Number(kAreaDownloadsK, totals.downloadedBytes / 1000);
 }
 
 void WriteFileList(DosFile& areas, int list, const LayoutConfig& layout) {
   bool fileRows = list < kFirstAreaList;
+  ListKind kind = fileRows ? kFileList : kAreaList;
   DisplayDocument document = StatisticsDocument();
+  ListJson json = StartListJson(kind, layout);
   RowFiles files;
   auto fill = [&](DisplayDocument& page, int row, const PlaceholderColumns& columns, int rank) {
     if (fileRows)
-      FillFileRow(areas, files, list, page, row, columns, rank);
+      FillFileRow(areas, files, list, page, row, columns, rank, json);
     else
-      FillAreaRow(areas, list, page, row, columns, rank);
+      FillAreaRow(areas, list, page, row, columns, rank, json);
   };
-  bool rendered = RenderStatisticsList(document, layout, fileRows ? kFileList : kAreaList,
-                                       fileListCounts[list], fill);
+  bool rendered = RenderStatisticsList(document, layout, kind, fileListCounts[list], fill);
   CloseRowFiles(files);
-  if (rendered) WriteDisplayFiles(document, layout);
+  if (!rendered) return;
+  WriteDisplayFiles(document, layout);
+  WriteListJson(json, layout.OutputName.view());
 }
 
 void WriteFileLists(DosFile& layouts, DosFile& areas) {

@@ -224,6 +224,45 @@ TEST_F(FileStatistics, FileRowsShowUploadersFromTheUserBase) {
   EXPECT_EQ(AsciiLines("TOPDL")[0], " 1 A.ZIP   anna alt          anna alt          <?>            1");
 }
 
+TEST_F(FileStatistics, JsonFilesOfFileAndAreaListsLeaveOutTheAreasTheSampleUserCannotSee) {
+  UserRecord anna = User("Anna Alt");
+  anna.handle = "Annie";
+  anna.location = "Kiel";
+  WriteUsers({anna});
+  WriteAreas({Area("Sysop", 0, 200), Area("\x8e" "rger & \"Spa\xe1\"")});
+  WriteHeaders(1, {File("SECRET.ZIP", 99999, 999)});
+  WriteHeaders(2, {File("GAME.ZIP", 123456, 12, Stamp(2025, 12, 31), "Anna Alt"),
+                   File("README.TXT", 999, 3, Stamp(2026, 3, 9), "")});
+  SetBit(Config.OptionBits, kOptExtensionRight, 1);
+  WriteLayouts({{kFileLayoutFirst + kMostDownloaded,
+                 Layout({"Top Downloads", "%P %F %H %G %d %K %U %A"}, 10, "TOPDL")},
+                {kFileLayoutFirst + kAreasLargest, Layout({"%P %A %F %K %d %D"}, 10, "AREAS")}});
+  PublishJson();
+  BuildUserStatistics();
+  BuildFileStatistics();
+  // The file's own name, whichever way the page aligns its extension.
+  EXPECT_NE(JsonFile("TOPDL").find(
+                "  \"kind\": \"fileList\",\n"
+                "  \"title\": \"Top Downloads\",\n"
+                "  \"rows\": [\n"
+                "    {\"rank\": 1, \"file\": \"GAME.ZIP\", \"handle\": \"Annie\", \"location\": \"Kiel\", "
+                "\"downloads\": 12, \"sizeKb\": 123, \"date\": \"2025-12-31\", \"area\": \"Ärger & \\\"Spaß\\\"\"},\n"
+                "    {\"rank\": 2, \"file\": \"README.TXT\", \"handle\": \"<?>\", \"location\": \"<?>\", "
+                "\"downloads\": 3, \"sizeKb\": 0, \"date\": \"2026-03-09\", \"area\": \"Ärger & \\\"Spaß\\\"\"}\n"
+                "  ]\n}\n"),
+            std::string::npos)
+      << JsonFile("TOPDL");
+  EXPECT_NE(JsonFile("AREAS").find(
+                "  \"kind\": \"areaList\",\n"
+                "  \"title\": \"AREAS\",\n"
+                "  \"rows\": [\n"
+                "    {\"rank\": 1, \"area\": \"Ärger & \\\"Spaß\\\"\", \"files\": 2, \"sizeKb\": 124, "
+                "\"downloads\": 15, \"downloadsKb\": 1484}\n"
+                "  ]\n}\n"),
+            std::string::npos)
+      << JsonFile("AREAS");
+}
+
 TEST_F(FileStatistics, RowsTakingTurnsBetweenAreasEachShowTheirOwnFileAndUploader) {
   UserRecord anna = User("Anna Alt"), bernd = User("Bernd Bauer");
   anna.location = "Kiel";

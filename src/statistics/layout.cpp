@@ -6,20 +6,31 @@
 #include "core/dates.h"
 #include "core/helpers.h"
 #include "core/state.h"
+#include "display/list_title.h"
 
 namespace {
 
 constexpr Placeholder kUserSet[] = {
-    {"%P", 2}, {"%N", 0}, {"%H", 0}, {"%G", 0}, {"%l", 5}, {"%C", 5}, {"%u", 5},
-    {"%U", 8}, {"%d", 5}, {"%D", 8}, {"%M", 5}, {"%c", 5}, {"%A", 2}, {"%B", 0},
-    {"%T", 3}, {"%m", 3}, {"%F", 0}, {"%L", 0}, {"&C", 5}, {"&M", 5}, {"&u", 5},
-    {"&U", 8}, {"&d", 5}, {"&D", 8}, {"%t", 2}};
-constexpr Placeholder kFileSet[] = {{"%P", 2}, {"%F", 0}, {"%N", 0}, {"%H", 0}, {"%G", 0},
-                                    {"%d", 4}, {"%K", 8}, {"%U", 0}, {"%A", 0}};
-constexpr Placeholder kAreaSet[] = {{"%P", 2}, {"%A", 0}, {"%F", 5},
-                                    {"%K", 8}, {"%d", 5}, {"%D", 8}};
-constexpr Placeholder kCallerSet[] = {{"%P", 2}, {"%N", 0}, {"%H", 0}, {"%G", 0}, {"%I", 0},
-                                      {"%O", 0}, {"%B", 5}, {"%C", 4}, {"%F", 0}, {"%L", 2}};
+    {"%P", 2, "rank"},          {"%N", 0, "name"},           {"%H", 0, "handle"},
+    {"%G", 0, "location"},      {"%l", 5, "security"},       {"%C", 5, "calls"},
+    {"%u", 5, "uploads"},       {"%U", 8, "uploadsKb"},      {"%d", 5, "downloads"},
+    {"%D", 8, "downloadsKb"},   {"%M", 5, "messages"},       {"%c", 5, "credit"},
+    {"%A", 2, "age"},           {"%B", 0, "birthDate"},      {"%T", 3, "daysMember"},
+    {"%m", 3, "monthsMember"},  {"%F", 0, "firstCallDate"},  {"%L", 0, "lastCallDate"},
+    {"&C", 5, "recentCalls"},   {"&M", 5, "recentMessages"}, {"&u", 5, "recentUploads"},
+    {"&U", 8, "recentUploadsKb"}, {"&d", 5, "recentDownloads"}, {"&D", 8, "recentDownloadsKb"},
+    {"%t", 2, "recentDays"}};
+constexpr Placeholder kFileSet[] = {
+    {"%P", 2, "rank"},      {"%F", 0, "file"},      {"%N", 0, "uploader"},
+    {"%H", 0, "handle"},    {"%G", 0, "location"},  {"%d", 4, "downloads"},
+    {"%K", 8, "sizeKb"},    {"%U", 0, "date"},      {"%A", 0, "area"}};
+constexpr Placeholder kAreaSet[] = {{"%P", 2, "rank"},      {"%A", 0, "area"},
+                                    {"%F", 5, "files"},     {"%K", 8, "sizeKb"},
+                                    {"%d", 5, "downloads"}, {"%D", 8, "downloadsKb"}};
+constexpr Placeholder kCallerSet[] = {
+    {"%P", 2, "number"}, {"%N", 0, "name"},   {"%H", 0, "handle"}, {"%G", 0, "location"},
+    {"%I", 0, "login"},  {"%O", 0, "logoff"}, {"%B", 5, "rate"},   {"%C", 4, "calls"},
+    {"%F", 0, "flags"},  {"%L", 2, "line"}};
 
 static_assert(std::size(kUserSet) == kUserCodeCount);
 static_assert(std::size(kFileSet) == kFileCodeCount);
@@ -116,6 +127,29 @@ UserLinePositions UserLinePart(const PlaceholderColumns& columns) {
   UserLinePositions positions{};
   std::copy_n(columns.begin(), kUserLineCodes, positions.begin());
   return positions;
+}
+
+// ---------------------------------------------------------------------------
+// JSON rows
+
+void JsonEntry::Number(int code, int64_t value) const {
+  PutJsonNumber(row, columns[code], PlaceholderSet(kind)[code].jsonKey, value);
+}
+
+void JsonEntry::Text(int code, std::string_view cp437) const {
+  PutJsonText(row, columns[code], PlaceholderSet(kind)[code].jsonKey, cp437);
+}
+
+void JsonEntry::Date(int code, std::string_view dateText) const {
+  PutJsonDate(row, columns[code], PlaceholderSet(kind)[code].jsonKey, dateText);
+}
+
+ListJson StartListJson(ListKind kind, const LayoutConfig& layout) {
+  static constexpr const char* kKinds[] = {"userList", "fileList", "areaList", "lastCallers"};
+  ListJson json;
+  json.kind = kKinds[kind];
+  json.title = ListTitle(layout);
+  return json;
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "core/fixed_string.h"
 #include "core/setup_config.h"
 #include "display/display_page.h"
+#include "display/list_json.h"
 
 struct UserRecord;
 
@@ -24,8 +25,9 @@ struct UserRecord;
 enum ListKind : int { kUserList, kFileList, kAreaList, kLastCallerList };
 
 struct Placeholder {
-  char code[3];   // two characters
-  uint8_t width;  // FormatNumber width; 0 for texts and dates
+  char code[3];         // two characters
+  uint8_t width;        // FormatNumber width; 0 for texts and dates
+  const char* jsonKey;  // the value's name in the list's JSON file
 };
 
 enum UserCode : int {
@@ -74,6 +76,21 @@ enum class EmptyHandle : uint8_t { kShowsName, kStaysEmpty };
 // line). "%P" is number in FormatNumber code numberCode.
 void FillUserLine(uint8_t* rows, int row, const UserLinePositions& positions,
                   const UserRecord& user, int32_t number, int numberCode, EmptyHandle emptyHandle);
+
+// The JSON row of one entry as a template row shows it: each value goes in
+// under its placeholder's key when the row has that placeholder.
+struct JsonEntry {
+  JsonRow& row;
+  const PlaceholderColumns& columns;
+  ListKind kind;
+  void Number(int code, int64_t value) const;
+  void Text(int code, std::string_view cp437) const;
+  void Date(int code, std::string_view dateText) const;  // "MM-DD-YY"
+};
+// The list's JSON file as its layout names it, without rows.
+ListJson StartListJson(ListKind kind, const LayoutConfig& layout);
+// Values of user into the JSON row as FillUserLine shows them.
+void PutUserLineJson(const JsonEntry& entry, const UserRecord& user, int32_t rank);
 
 // ---------------------------------------------------------------------------
 // Rendering a statistics list (user, file and area lists).

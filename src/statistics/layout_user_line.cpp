@@ -21,12 +21,38 @@ void PutDate(uint8_t* rows, int row, int column, std::string_view dateText) {
   if (column != 0) PutText(rows, row, column, DisplayDate(dateText));
 }
 
+std::string_view ShownHandle(const UserRecord& user, EmptyHandle emptyHandle) {
+  return user.handle.empty() && emptyHandle == EmptyHandle::kShowsName ? user.name.view() : user.handle.view();
+}
+
 }  // namespace
+
+void PutUserLineJson(const JsonEntry& entry, const UserRecord& user, int32_t rank) {
+  std::string_view handle = ShownHandle(user, EmptyHandle::kShowsName);
+  uint16_t daysMember = DaysSinceText(user.firstDate.view());
+  entry.Number(kUserRank, rank);
+  entry.Text(kUserName, user.name.view());
+  entry.Text(kUserHandle, handle);
+  entry.Text(kUserLocation, user.location.view());
+  entry.Number(kUserSecurity, user.security);
+  entry.Number(kUserCalls, user.noCalls);
+  entry.Number(kUserUploads, user.uploads);
+  entry.Number(kUserUploadsK, user.uploadsK);
+  entry.Number(kUserDownloads, user.downloads);
+  entry.Number(kUserDownloadsK, user.downloadsK);
+  entry.Number(kUserMessages, user.msgsPosted);
+  entry.Number(kUserCredit, user.credit);
+  entry.Number(kUserAge, AgeOfDateText(user.birthDate.view()));
+  entry.Date(kUserBirthDate, user.birthDate.view());
+  entry.Number(kUserDaysMember, daysMember);
+  entry.Number(kUserMonthsMember, daysMember / 30);
+  entry.Date(kUserFirstDate, user.firstDate.view());
+  entry.Date(kUserLastDate, user.lastDate.view());
+}
 
 void FillUserLine(uint8_t* rows, int row, const UserLinePositions& positions,
                   const UserRecord& user, int32_t number, int numberCode, EmptyHandle emptyHandle) {
-  std::string_view handle =
-      user.handle.empty() && emptyHandle == EmptyHandle::kShowsName ? user.name.view() : user.handle.view();
+  std::string_view handle = ShownHandle(user, emptyHandle);
   uint16_t daysMember = DaysSinceText(user.firstDate.view());
   PutNumber(rows, row, positions[kUserRank], number, numberCode);
   PutText(rows, row, positions[kUserName], user.name.view());

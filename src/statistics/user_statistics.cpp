@@ -138,8 +138,18 @@ void ReadUserAt(DosFile& users, uint32_t r, UserRecord& user) {
   if (r < FileSizeRecords(users)) ReadUser(users, r, user);
 }
 
+void PutRecentJson(const JsonEntry& entry, const struct ActivityWindowSums& sums) {
+  entry.Number(kUserRecentCalls, sums.calls);
+  entry.Number(kUserRecentMessages, sums.msgs);
+  entry.Number(kUserRecentUploads, sums.uploads);
+  entry.Number(kUserRecentUploadsK, sums.uploadsK);
+  entry.Number(kUserRecentDownloads, sums.downloads);
+  entry.Number(kUserRecentDownloadsK, sums.downloadsK);
+  entry.Number(kUserActiveDays, std::min(Config.RecentDays, Config.ActivityDays));
+}
+
 void FillUserRow(DosFile& users, DosFile& activity, int list, DisplayDocument& document, int row,
-                 const PlaceholderColumns& columns, int rank) {
+                 const PlaceholderColumns& columns, int rank, ListJson& json) {
   uint32_t record = UserListTable(list)[rank - 1].record;
   ReadUserAt(users, record, CurrentUser);
   ActivityRecord recent;
@@ -154,6 +164,9 @@ void FillUserRow(DosFile& users, DosFile& activity, int list, DisplayDocument& d
   PlaceNumber(document, row, columns[kUserRecentDownloadsK], sums.downloadsK, 8);
   PlaceNumber(document, row, columns[kUserActiveDays],
               std::min(Config.RecentDays, Config.ActivityDays), 2);
+  JsonEntry entry{EntryRow(json, rank), columns, kUserList};
+  PutUserLineJson(entry, CurrentUser, rank);
+  PutRecentJson(entry, sums);
 }
 
 void WriteUserLists(DosFile& layouts, DosFile& users, DosFile& activity) {
@@ -164,11 +177,14 @@ void WriteUserLists(DosFile& layouts, DosFile& users, DosFile& activity) {
     if (!ReadLayoutRecord(layouts, kUserLayoutFirst + list, layout)) break;
     if (layout.ListLength > 0) {
       DisplayDocument document = StatisticsDocument();
+      ListJson json = StartListJson(kUserList, layout);
       auto fill = [&](DisplayDocument& page, int row, const PlaceholderColumns& columns, int rank) {
-        FillUserRow(users, activity, list, page, row, columns, rank);
+        FillUserRow(users, activity, list, page, row, columns, rank, json);
       };
-      if (RenderStatisticsList(document, layout, kUserList, userListCounts[list], fill))
+      if (RenderStatisticsList(document, layout, kUserList, userListCounts[list], fill)) {
         WriteDisplayFiles(document, layout);
+        WriteListJson(json, layout.OutputName.view());
+      }
     }
     AdvanceStepBar(bar, list + 1);
   }

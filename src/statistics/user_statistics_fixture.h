@@ -14,6 +14,7 @@
 #include "core/helpers.h"
 #include "core/setup_config.h"
 #include "core/state.h"
+#include "core/web_settings.h"
 #include "statistics/layout.h"
 #include "statistics/user_statistics.h"
 #include "support/fake_os.h"
@@ -61,7 +62,10 @@ class StatisticsTest : public ::testing::Test {
     Config.ActivityDays = 30;
     SetBit(Config.OptionBits, kOptAscii, 1);
   }
-  void TearDown() override { WorkBuffer = nullptr; }
+  void TearDown() override {
+    WorkBuffer = nullptr;
+    SetActiveWebSettings(WebSettings{});
+  }
 
   void WriteUsers(const std::vector<UserRecord>& users) {
     WriteHostBytes(fake->Host("MSG/users.bbs"), Bytes(users));
@@ -76,6 +80,22 @@ class StatisticsTest : public ::testing::Test {
     std::memset(static_cast<void*>(records.data()), 0, count * sizeof(LayoutConfig));
     for (const auto& [number, layout] : layouts) records[number] = layout;
     WriteHostBytes(fake->Host("TAVIK/tavik!ra.cf2"), Bytes(records));
+  }
+  // JSON files into WEB on the host.
+  void PublishJson() {
+    std::filesystem::create_directories(fake->Host("WEB"));
+    WebSettings settings;
+    settings.jsonDirectory = fake->Host("WEB");
+    SetActiveWebSettings(settings);
+  }
+  // A list's JSON file, its time of writing left out; empty when not written.
+  std::string JsonFile(const std::string& name) {
+    std::string path = fake->Host("WEB/" + name + ".json");
+    if (!HostFileExists(path)) return {};
+    std::string text = ReadHostBytes(path);
+    size_t at = text.find("  \"writtenAt\"");
+    if (at != std::string::npos) text.erase(at, text.find('\n', at) + 1 - at);
+    return text;
   }
   // The lines of an ASCII display file, or nothing when it was not written.
   std::vector<std::string> AsciiLines(const std::string& name) {

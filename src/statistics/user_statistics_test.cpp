@@ -226,6 +226,57 @@ TEST_F(UserStatistics, WritesTheListsThroughTheirLayouts) {
                           "  ∙ Erstelle Ausgabedateien...: " + std::string(40, 'o') + " OK!\n");
 }
 
+TEST_F(UserStatistics, JsonFilesHoldTheShownValuesOfTheListedUsersOnly) {
+  UserRecord anna = Counted("Anna Alt", 120, -7, 4), hidden = Counted("Heimlich", 500, 0, 0),
+             gone = Counted("Gel\x94scht", 400, 0, 0), mallory = Counted("<img src=x onerror=alert(1)>", 60, 0, 0);
+  anna.handle = "Annie";
+  anna.location = "K\x94ln \"Dom\"";
+  anna.birthDate = "12-24-64";
+  anna.firstDate = "03-01-26";
+  anna.uploadsK = 70000;
+  hidden.attribute2 = kUserHidden;
+  gone.attribute = kUserDeleted;
+  mallory.location = "C:\\\x07";
+  mallory.birthDate = "02-30-99";
+  WriteUsers({hidden, anna, gone, mallory});
+  ActivityRecord recent = Activity();
+  recent.dayCalls[0] = 3;
+  WriteActivity({Activity(), recent});
+  Config.ActivityDays = 3;
+  WriteLayouts({{kBestCallers, Layout({"Die besten Anrufer", "%P. %H %G %C %U %c %B %F &C %t"}, 10, "BEST")},
+                // A winner row above the entry rows shows entry 1 with its own codes.
+                {kFewestCalls, Layout({"Sieger: %N (%A)", "%P %N"}, 10, "FEWEST")},
+                {kBestWriters, Layout({"Schreiber", "%P %N"}, 0, "OFF")}});
+  PublishJson();
+  SetBit(Config.OptionBits, kOptAscii, 0);  // the JSON files come without display files
+  BuildUserStatistics();
+  EXPECT_EQ(JsonFile("BEST"),
+            "{\n"
+            "  \"schemaVersion\": 1,\n"
+            "  \"kind\": \"userList\",\n"
+            "  \"title\": \"Die besten Anrufer\",\n"
+            "  \"rows\": [\n"
+            "    {\"rank\": 1, \"handle\": \"Annie\", \"location\": \"Köln \\\"Dom\\\"\", \"calls\": 120, "
+            "\"uploadsKb\": 70000, \"credit\": -7, \"birthDate\": \"1964-12-24\", \"firstCallDate\": \"2026-03-01\", "
+            "\"recentCalls\": 3, \"recentDays\": 3},\n"
+            "    {\"rank\": 2, \"handle\": \"<img src=x onerror=alert(1)>\", \"location\": \"C:\\\\\\u0007\", "
+            "\"calls\": 60, \"uploadsKb\": 0, \"credit\": 0, \"birthDate\": null, \"firstCallDate\": null, "
+            "\"recentCalls\": 0, \"recentDays\": 3}\n"
+            "  ]\n"
+            "}\n");
+  EXPECT_NE(JsonFile("FEWEST").find("    {\"name\": \"<img src=x onerror=alert(1)>\", \"age\": 0},\n"
+                                    "    {\"rank\": 2, \"name\": \"Anna Alt\"}\n  ]"),
+            std::string::npos)
+      << JsonFile("FEWEST");
+  EXPECT_EQ(JsonFile("OFF"), "");
+  EXPECT_TRUE(AsciiLines("BEST").empty());
+
+  // Hidden users listed by choice are in the JSON file as on the page.
+  SetBit(Config.OptionBits, kOptStatsHidden, 1);
+  BuildUserStatistics();
+  EXPECT_NE(JsonFile("BEST").find("{\"rank\": 1, \"handle\": \"Heimlich\""), std::string::npos);
+}
+
 TEST_F(UserStatistics, FailuresEndTheTask) {
   // No user base: reported, no heading, no index.
   BuildUserStatistics();
