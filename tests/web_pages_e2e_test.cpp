@@ -20,11 +20,6 @@ using e2e::Contains;
 
 const std::string kHostile = "<img src=x onerror=alert(1)>";
 
-// The program reads its web settings from tavik!ra.ini only where it was
-// built with the reader of that file.
-bool ProgramReadsTheIni() {
-  return Contains(e2e::ReadFile(e2e::BinDir() + "/tavik!ra"), "tavik!ra.ini");
-}
 
 // The sample with the busiest caller named as a script would be.
 struct WebSample {
@@ -65,7 +60,6 @@ std::string WithoutPrompt(const std::string& ansi) {
 }
 
 TEST(WebPagesRun, EveryListAsAPageCellForCellAndOneIndex) {
-  if (!ProgramReadsTheIni()) GTEST_SKIP() << "this build of tavik!ra reads no tavik!ra.ini";
   WebSample sample;
   ASSERT_TRUE(sample.bbs.generated) << sample.bbs.generatorOutput;
   e2e::RunResult r = sample.bbs.Run("-S -G");
@@ -101,7 +95,6 @@ TEST(WebPagesRun, EveryListAsAPageCellForCellAndOneIndex) {
 }
 
 TEST(WebPagesRun, AnUnwritableWebDirectoryCostsOnlyThePages) {
-  if (!ProgramReadsTheIni()) GTEST_SKIP() << "this build of tavik!ra reads no tavik!ra.ini";
   WebSample sample;
   ASSERT_TRUE(sample.bbs.generated) << sample.bbs.generatorOutput;
   fs::remove_all(sample.web);

@@ -39,8 +39,8 @@ std::string PreOf(const std::string& html) {
 }
 
 TEST(HtmlPage, WhatCallersTypedIsShownAsText) {
-  Web web({"x", "", "", BrightMode::kBlink});
   WebPage page;
+  Web web({"x", "", "", BrightMode::kBlink});
   page.Row("Die <b>besten</b> & \"Uploader\" des Jahres", 0x0F);
   const std::string hostile = "<img src=x onerror=alert(1)> M"_cp.str() + "\x81"  + "ller";  // ü
   page.Row(hostile, 0x0E);
@@ -99,8 +99,8 @@ TEST(HtmlPage, RunsOfOneAttributeInOneSpanBlinkOrIce) {
   const std::string texts[] = {"ABCD", "ABCD", "A BC", "A BC"};
   for (size_t n = 0; n < std::size(cases); ++n) {
     const Case& c = cases[n];
-    Web web({"x", "", "", c.bright});
     WebPage page;
+    Web web({"x", "", "", c.bright});
     page.Row(texts[n], c.colours);
     std::string pre = PreOf(page.Html());
     EXPECT_EQ(pre.substr(0, c.pre.size()), c.pre) << n << ": " << pre;
@@ -108,8 +108,8 @@ TEST(HtmlPage, RunsOfOneAttributeInOneSpanBlinkOrIce) {
 }
 
 TEST(HtmlPage, BlankRowsControlCodesAndNoPrompt) {
-  Web web({"x", "", "", BrightMode::kBlink});
   WebPage page;
+  Web web({"x", "", "", BrightMode::kBlink});
   page.Row("", 0x07);  // a blank first row stays a line of the pre
   page.Row("Hi", 0x07);
   page.Row("   ", 0x07);
