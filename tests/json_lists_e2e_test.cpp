@@ -348,9 +348,16 @@ TEST(JsonLists, EveryListOfTheSampleBoardValidatesAndShowsTheRowsOfItsAsciiFile)
     } else {
       ASSERT_TRUE(layouts.count(name)) << name;
       const LayoutConfig& layout = layouts[name].second;
-      // The title is words of the page's heading.
+      // The title is words of the page's heading, its blanks one each.
+      auto singleBlanks = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+          if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+        return out;
+      };
       bool titled = false;
-      for (const std::string& line : lines) titled |= line.find(cp437::FromUtf8(list.details.at("title").text)) != std::string::npos;
+      for (const std::string& line : lines)
+        titled |= singleBlanks(line).find(cp437::FromUtf8(list.details.at("title").text)) != std::string::npos;
       EXPECT_TRUE(titled) << name << ": " << list.details.at("title").text;
       if (kind == "lastCallers")
         CompareCallerList(name, layout, list, lines);

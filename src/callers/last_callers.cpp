@@ -406,12 +406,11 @@ void WriteCallerList(DosFile& calls, char dayLetter) {
   ClearDocument(document);
   int row = 0;
   for (int t = 0; t < groupRows[0]; ++t) PlaceTemplateRow(document, row++, layout, t);
-  ListJson json = StartListJson(kLastCallerList, layout);
+  ListJson json = StartListJson(kLastCallerList);
   row = PlaceCallerRows(calls, document, layout, groupRows, groups, row, json);
   for (int t = groupRows[groups - 1] + 1; t < kLayoutRows; ++t)
     PlaceTemplateRow(document, row++, layout, t);
-  WriteDisplayFiles(document, layout);
-  WriteListJson(json, layout.OutputName.view());
+  WriteListFiles(document, layout, json);
 }
 
 void BuildLastCallers() {

@@ -289,7 +289,7 @@ void EncodeRip(const DisplayDocument& document, const LayoutConfig& layout, Disp
 }
 
 void EncodeHtml(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out) {
-  PutHtmlHead(out, ListTitle(layout), IsoTimeNow());
+  PutHtmlHead(out, ListTitle(document, layout), IsoTimeNow());
   HtmlRows rows;
   // The rows as the ANSI file draws them; the Enter prompt is the board's
   // and has no place on a web page.

@@ -13,9 +13,13 @@ bool IsWordByte(uint8_t c) {
          (c >= 0x80 && c <= 0xA5) || c == 0xE1;
 }
 
-bool HasPlaceholderCode(std::string_view text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (text[i] == '%' && text[i + 1] != ' ' && text[i + 1] != '%') return true;
+// A row drawn from a template whose words come before any placeholder: a
+// heading, perhaps with a value in it, not an entry.
+bool IsHeadingTemplate(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsWordByte(static_cast<uint8_t>(text[i]))) return true;
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] != ' ') return false;
+  }
   return false;
 }
 
@@ -29,16 +33,21 @@ std::string TitleOfRow(std::string_view text) {
   while (last > 0 && !IsWordByte(static_cast<uint8_t>(rest[last - 1]))) --last;
   // A closing bracket or mark that belongs to the words stays.
   while (last < rest.size() && std::strchr(")!?.]", rest[last]) != nullptr) ++last;
-  return std::string(rest.substr(0, last));
+  // A number drawn right-aligned leaves a second blank before it.
+  std::string title;
+  for (char c : rest.substr(0, last))
+    if (c != ' ' || title.empty() || title.back() != ' ') title += c;
+  return title;
 }
 
 }  // namespace
 
-std::string ListTitle(const LayoutConfig& layout) {
-  for (const auto& row : layout.Rows) {
-    std::string text = row.text.str();
-    if (HasPlaceholderCode(text)) continue;
-    std::string title = TitleOfRow(text);
+std::string ListTitle(const DisplayDocument& page, const LayoutConfig& layout) {
+  for (int r = 0; !IsEndOfDocument(page, r); ++r) {
+    const uint8_t* row = DocumentRow(page, r);
+    int templateRow = row[kDocumentColumns];
+    if (templateRow >= kLayoutRows || !IsHeadingTemplate(layout.Rows[templateRow].text.view())) continue;
+    std::string title = TitleOfRow(std::string_view(reinterpret_cast<const char*>(row), kDocumentColumns));
     if (!title.empty()) return title;
   }
   return layout.OutputName.str();

@@ -323,7 +323,7 @@ void WriteFileList(DosFile& areas, int list, const LayoutConfig& layout) {
   bool fileRows = list < kFirstAreaList;
   ListKind kind = fileRows ? kFileList : kAreaList;
   DisplayDocument document = StatisticsDocument();
-  ListJson json = StartListJson(kind, layout);
+  ListJson json = StartListJson(kind);
   RowFiles files;
   auto fill = [&](DisplayDocument& page, int row, const PlaceholderColumns& columns, int rank) {
     if (fileRows)
@@ -334,8 +334,7 @@ void WriteFileList(DosFile& areas, int list, const LayoutConfig& layout) {
   bool rendered = RenderStatisticsList(document, layout, kind, fileListCounts[list], fill);
   CloseRowFiles(files);
   if (!rendered) return;
-  WriteDisplayFiles(document, layout);
-  WriteListJson(json, layout.OutputName.view());
+  WriteListFiles(document, layout, json);
 }
 
 void WriteFileLists(DosFile& layouts, DosFile& areas) {

@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/helpers.h"
 #include "core/state.h"
+#include "display/display_files.h"
 #include "display/list_title.h"
 
 namespace {
@@ -144,12 +145,17 @@ void JsonEntry::Date(int code, std::string_view dateText) const {
   PutJsonDate(row, columns[code], PlaceholderSet(kind)[code].jsonKey, dateText);
 }
 
-ListJson StartListJson(ListKind kind, const LayoutConfig& layout) {
+ListJson StartListJson(ListKind kind) {
   static constexpr const char* kKinds[] = {"userList", "fileList", "areaList", "lastCallers"};
   ListJson json;
   json.kind = kKinds[kind];
-  json.title = ListTitle(layout);
   return json;
+}
+
+void WriteListFiles(const DisplayDocument& document, const LayoutConfig& layout, ListJson& json) {
+  WriteDisplayFiles(document, layout);
+  json.title = ListTitle(document, layout);
+  WriteListJson(json, layout.OutputName.view());
 }
 
 // ---------------------------------------------------------------------------

@@ -87,8 +87,11 @@ struct JsonEntry {
   void Text(int code, std::string_view cp437) const;
   void Date(int code, std::string_view dateText) const;  // "MM-DD-YY"
 };
-// The list's JSON file as its layout names it, without rows.
-ListJson StartListJson(ListKind kind, const LayoutConfig& layout);
+// The list's JSON file, without rows yet.
+ListJson StartListJson(ListKind kind);
+// The drawn page in every display format, and its rows as the JSON file,
+// both titled by the page.
+void WriteListFiles(const DisplayDocument& document, const LayoutConfig& layout, ListJson& json);
 // Values of user into the JSON row as FillUserLine shows them.
 void PutUserLineJson(const JsonEntry& entry, const UserRecord& user, int32_t rank);
 

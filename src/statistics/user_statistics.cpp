@@ -177,13 +177,12 @@ void WriteUserLists(DosFile& layouts, DosFile& users, DosFile& activity) {
     if (!ReadLayoutRecord(layouts, kUserLayoutFirst + list, layout)) break;
     if (layout.ListLength > 0) {
       DisplayDocument document = StatisticsDocument();
-      ListJson json = StartListJson(kUserList, layout);
+      ListJson json = StartListJson(kUserList);
       auto fill = [&](DisplayDocument& page, int row, const PlaceholderColumns& columns, int rank) {
         FillUserRow(users, activity, list, page, row, columns, rank, json);
       };
       if (RenderStatisticsList(document, layout, kUserList, userListCounts[list], fill)) {
-        WriteDisplayFiles(document, layout);
-        WriteListJson(json, layout.OutputName.view());
+        WriteListFiles(document, layout, json);
       }
     }
     AdvanceStepBar(bar, list + 1);
