@@ -53,3 +53,19 @@ include(CPack)
 # What scripts/package builds: the installed programs, not the tests.
 add_custom_target(package_programs)
 add_dependencies(package_programs tavikra ${tavik_programs})
+
+# The package's tests check what scripts/package makes for this source, built
+# once per test run by the fixture below into build's package/. Without
+# dpkg's tools the fixture makes nothing and the tests skip, or fail under
+# TAVIKRA_REQUIRE_TOOLS as the script does.
+add_test(NAME package.build
+         COMMAND sh -c "if [ \"$TAVIKRA_REQUIRE_TOOLS\" != 1 ] && ! command -v dpkg-shlibdeps >/dev/null; then echo 'no dpkg-shlibdeps: no package'; exit 0; fi; exec \"$0\" \"$1\" \"$2\""
+                 ${CMAKE_SOURCE_DIR}/scripts/package ${CMAKE_BINARY_DIR}/package/build ${CMAKE_BINARY_DIR}/package)
+set_tests_properties(package.build PROPERTIES FIXTURES_SETUP tavikra_package TIMEOUT 1200
+                     ENVIRONMENT "CMAKE_BUILD_PARALLEL_LEVEL=2")
+add_executable(package_tests ${CMAKE_SOURCE_DIR}/tests/package_e2e_test.cpp)
+target_link_libraries(package_tests PRIVATE core GTest::gtest_main)
+target_compile_definitions(package_tests PRIVATE TAVIKRA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+set_target_properties(package_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+gtest_discover_tests(package_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "TAVIKRA_BIN=${CMAKE_BINARY_DIR}/bin" FIXTURES_REQUIRED tavikra_package)
