@@ -253,11 +253,9 @@ TEST(Package, IsCleanUnderLintian) {
   e2e::RunResult r = e2e::RunCommand("/", "lintian " + e2e::Quote(PackageFile()));
   static const std::regex missingPage(R"(W: tavikra: no-manual-page \[usr/bin/([^\]]+)\])");
   std::istringstream lines(r.output);
-  int hints = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("E: ")) ADD_FAILURE() << line;
     if (!line.starts_with("W: ")) continue;
-    ++hints;
     std::smatch program;
     if (std::regex_match(line, program, missingPage)) {
       EXPECT_FALSE(entries.count(ManualPage(program[1].str()))) << line;
@@ -265,7 +263,24 @@ TEST(Package, IsCleanUnderLintian) {
       ADD_FAILURE() << line;
     }
   }
-  EXPECT_TRUE(r.exitCode == 0 || hints > 0) << r.output;
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// As installed, each page reads without a warning of man's formatter.
+TEST(Package, EveryManualPageReadsWithoutAWarning) {
+  NEED_THE_PACKAGE();
+  E2E_NEED_TOOL(e2e::OnPath("man"), "man");
+  Unpacked unpacked;
+  ASSERT_EQ(unpacked.result.exitCode, 0) << unpacked.result.output;
+  const fs::path pages = unpacked.root + "/usr/share/man/man1";
+  if (!fs::is_directory(pages)) return;  // none yet: the contents' test names the missing ones
+  for (const auto& entry : fs::directory_iterator(pages)) {
+    // Only the warnings: the page itself goes to /dev/null.
+    e2e::RunResult r = e2e::RunCommand("/", "sh -c 'man --warnings -l \"$0\" >/dev/null' " + e2e::Quote(entry.path().string()),
+                                       {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.output;
+    EXPECT_EQ(r.output, "") << entry.path();
+  }
 }
 
 // The board set-up of docs/running-on-a-board.md, as the package holds it,
