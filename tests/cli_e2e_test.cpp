@@ -94,7 +94,7 @@ TEST(CommandLine, TheNewestChangelogEntryIsTheProgramsVersion) {
   std::istringstream changelog(e2e::ReadFile((e2e::SourceDir() / "CHANGELOG.md").string()));
   std::string newest;
   for (std::string line; newest.empty() && std::getline(changelog, line);)
-    if (line.starts_with("## ")) newest = line.substr(3);
+    if (line.starts_with("## ")) newest = line.substr(3, line.find(' ', 3) - 3);  // "## 1.2.3 - date"
   ASSERT_FALSE(newest.empty()) << "no entry in CHANGELOG.md";
   e2e::RunResult run = e2e::RunCommand(".", e2e::Quote(Bin("tavik!ra")) + " --version");
   EXPECT_EQ(run.output, "tavik!ra (TAVIK!RA) " + newest + "\n");

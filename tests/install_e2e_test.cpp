@@ -3,29 +3,25 @@
 // samplebbs, and the crontab and systemd units of docs/running-on-a-board.md
 // run as written, the way cron and systemd start them.
 #include <gtest/gtest.h>
-#include <pwd.h>
 
-#include <ctime>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "board_document.h"
 #include "callers/call_record.h"
 #include "e2e_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace board_doc;
 
-constexpr const char* kDocumentedDrive = "/srv/bbs/c";  // the board's C: in the document
 const char* const kPrograms[] = {"tavikra", "doormenu", "statmenu", "samplebbs"};
 
 using e2e::TempDir;
-
-// TAVIKRA_BIN is the build's bin directory.
-fs::path BuildDir() { return fs::absolute(e2e::BinDir()).lexically_normal().parent_path(); }
 
 // The cmake that configured the build, so the install is of the same version.
 std::string CMakeCommand() {
@@ -78,44 +74,6 @@ struct InstalledBoard {
   return ::testing::AssertionSuccess();
 }
 
-bool IsUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n;
-  }
-  return true;
-}
-
-std::string Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
-// A batch report as cron mails it or the journal keeps it: plain UTF-8, ended
-// by the closing line of a run that did all it was asked.
-void ExpectPlainCompleteReport(const e2e::RunResult& r, const std::string& what) {
-  EXPECT_EQ(r.exitCode, 0) << what << "\n" << r.output;
-  EXPECT_TRUE(IsUtf8(r.output)) << what;
-  EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << what << ": terminal controls in\n" << r.output;
-  EXPECT_TRUE(r.output.ends_with("■ TAVIK!RA beendet\n")) << what << "\n" << r.output;
-  EXPECT_FALSE(e2e::Contains(r.output, "\n  ! ")) << what << ": a report of something not done\n" << r.output;
-  // The line the command names, through flock and the shell.
-  std::smatch line;
-  if (std::regex_search(what, line, std::regex(R"( -N(\d+))"))) {
-    std::regex label("\n  ∙ Line\\.*: " + line[1].str() + "\n");
-    EXPECT_TRUE(std::regex_search(r.output, label)) << what << "\n" << r.output;
-  }
-}
-
-// Both lines' calls go to the board's one day file (when the sample has calls
 // of today and the day did not change while the test ran).
 void ExpectBothLinesInTheDayFile(const InstalledBoard& board, const std::string& dayOfTheSample) {
   std::set<int> lines = board.LinesInDayFile();
@@ -124,162 +82,12 @@ void ExpectBothLinesInTheDayFile(const InstalledBoard& board, const std::string&
   }
 }
 
-std::string Trim(const std::string& s) {
-  size_t first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-std::string Replaced(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-  return s;
-}
-
-struct Block {
-  std::string info;
-  std::vector<std::string> lines;
-};
-
-// The fenced blocks of a Markdown text, indented ones (in list items) too.
-std::vector<Block> FencedBlocks(const std::string& text) {
-  std::vector<Block> blocks;
-  std::istringstream in(text);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    std::string trimmed = Trim(line);
-    if (!inside && trimmed.starts_with("```")) {
-      blocks.push_back({Trim(trimmed.substr(3)), {}});
-      inside = true;
-    } else if (inside && trimmed == "```") {
-      inside = false;
-    } else if (inside) {
-      blocks.back().lines.push_back(line);
-    }
-  }
-  return blocks;
-}
 
 std::string BoardDocument(const Installation& installed) {
   return e2e::ReadFile(installed.DocDir() + "/docs/running-on-a-board.md");
 }
 
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-// Runs a command line with `sh -c` in a cleared environment holding only `env`
-// (and the sanitizer build's own options, which neither cron nor systemd adds).
-e2e::RunResult RunLikeAService(const std::string& cwd, const Env& env, const std::string& commandLine) {
-  std::string cmd = "env -i";
-  Env all = env;
-  for (const char* sanitizer : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-    if (const char* value = std::getenv(sanitizer)) all.emplace_back(sanitizer, value);
-  for (auto& [k, v] : all) cmd += " " + e2e::Quote(k + "=" + v);
-  return e2e::RunCommand(cwd, cmd + " /bin/sh -c " + e2e::Quote(commandLine));
-}
-
-std::string UserName() {
-  const struct passwd* pw = getpwuid(getuid());
-  return pw ? pw->pw_name : "root";
-}
-
-// ---- cron ----
-
-struct Crontab {
-  Env variables;
-  std::vector<std::string> commands;
-};
-
-bool IsCronVariable(const std::string& line) {
-  static const std::regex assignment(R"(^[A-Za-z_][A-Za-z0-9_]*\s*=.*)");
-  return std::regex_match(line, assignment);
-}
-
-Crontab ParseCrontab(const std::vector<Block>& blocks) {
-  Crontab tab;
-  for (const Block& block : blocks) {
-    if (block.info != "crontab") continue;
-    for (const std::string& raw : block.lines) {
-      std::string line = Trim(raw);
-      if (line.empty() || line[0] == '#') continue;
-      if (IsCronVariable(line)) {
-        size_t eq = line.find('=');
-        std::string value = Trim(line.substr(eq + 1));
-        if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
-          value = value.substr(1, value.size() - 2);
-        tab.variables.emplace_back(Trim(line.substr(0, eq)), value);
-        continue;
-      }
-      // Five time fields, or one @keyword, then the command.
-      std::istringstream fields(line);
-      std::string field;
-      int timeFields = line[0] == '@' ? 1 : 5;
-      for (int n = 0; n < timeFields; ++n) fields >> field;
-      std::string command;
-      std::getline(fields, command);
-      tab.commands.push_back(Trim(command));
-    }
-  }
-  return tab;
-}
-
-// ---- systemd ----
-
-struct Unit {
-  std::string name;
-  std::map<std::string, std::vector<std::string>> settings;  // key: every value in order
-  std::vector<std::string> Values(const std::string& key) const {
-    auto found = settings.find(key);
-    return found == settings.end() ? std::vector<std::string>{} : found->second;
-  }
-};
-
-std::vector<Unit> ParseUnits(const std::vector<Block>& blocks) {
-  const std::string place = "# /etc/systemd/system/";
-  std::vector<Unit> units;
-  for (const Block& block : blocks) {
-    if (block.info != "ini" || block.lines.empty() || !block.lines[0].starts_with(place)) continue;
-    Unit unit{Trim(block.lines[0].substr(place.size())), {}};
-    for (const std::string& raw : block.lines) {
-      std::string line = Trim(raw);
-      size_t eq = line.find('=');
-      if (line.empty() || line[0] == '#' || line[0] == '[' || eq == std::string::npos) continue;
-      unit.settings[Trim(line.substr(0, eq))].push_back(Trim(line.substr(eq + 1)));
-    }
-    units.push_back(unit);
-  }
-  return units;
-}
-
-// Environment= holds assignments separated by spaces, each may be in double quotes.
-Env EnvironmentOf(const Unit& unit) {
-  Env env;
-  for (const std::string& value : unit.Values("Environment")) {
-    std::string word;
-    bool quoted = false;
-    auto flush = [&] {
-      size_t eq = word.find('=');
-      if (eq != std::string::npos) env.emplace_back(word.substr(0, eq), word.substr(eq + 1));
-      word.clear();
-    };
-    for (char c : value) {
-      if (c == '"') quoted = !quoted;
-      else if (c == ' ' && !quoted) flush();
-      else word += c;
-    }
-    flush();
-  }
-  return env;
-}
-
 // ---- the installation ----
-
-std::set<std::string> LinkedLibraries(const std::string& program) {
-  e2e::RunResult r = e2e::RunCommand("/", "ldd " + e2e::Quote(program));
-  EXPECT_EQ(r.exitCode, 0) << program << "\n" << r.output;
-  std::set<std::string> found;
-  std::istringstream lines(r.output);
-  for (std::string line; std::getline(lines, line);) found.insert(Trim(line));
-  return found;
-}
 
 TEST(Install, PutsTheProgramsAndTheDocumentsUnderThePrefix) {
   Installation installed;
@@ -440,6 +248,29 @@ TEST(RunningOnABoard, TheSystemdServicesRunAsTheirTimersStartThem) {
   EXPECT_GE(services, 2);
   EXPECT_EQ(tasks, (std::set<std::string>{"-E", "-L"}));
   ExpectBothLinesInTheDayFile(board, today);
+}
+
+// The files docs/examples/ keeps (and the package installs) are the
+// document's crontab and unit blocks, each byte for byte, and no other.
+TEST(RunningOnABoard, TheExampleFilesAreTheDocumentsBlocks) {
+  Installation installed;
+  ASSERT_EQ(installed.result.exitCode, 0) << installed.result.output;
+  const std::string place = "# /etc/systemd/system/";
+  std::map<std::string, std::string> shown;
+  for (const Block& block : FencedBlocks(e2e::ReadFile(e2e::SourceDir() / "docs/running-on-a-board.md"))) {
+    std::string text;
+    for (const std::string& line : block.lines) text += line + "\n";
+    if (block.info == "crontab") shown["crontab"] += text;
+    if (block.info == "ini" && text.starts_with(place)) shown[Trim(block.lines[0].substr(place.size()))] += text;
+  }
+  std::map<std::string, std::string> kept, copied;
+  for (const auto& entry : fs::directory_iterator(e2e::SourceDir() / "docs/examples")) {
+    std::string name = entry.path().filename().string();
+    kept[name] = e2e::ReadFile(entry.path());
+    copied[name] = e2e::ReadFile(installed.DocDir() + "/examples/" + name);
+  }
+  EXPECT_EQ(kept, shown);
+  EXPECT_EQ(copied, shown);
 }
 
 TEST(RunningOnABoard, EveryTimerStartsAServiceOfTheDocumentAtAValidTime) {
