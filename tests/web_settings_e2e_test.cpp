@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "e2e_support.h"
 #include "setup_screen.h"
@@ -121,6 +122,35 @@ TEST_F(WebScreenTest, TwoSetupsSavingDifferentKeysKeepBoth) {
   LeaveAnswering(first, bar, true);
   LeaveAnswering(second, bar, true);
   EXPECT_EQ(e2e::ReadFile(IniPath(bbs)), "[web]\n; zwei Setups\nhtml = /srv/www/eins\nfont = http://zwei/font.woff2\n");
+}
+
+// Two setups giving the same key different values: the second save names
+// the key in a box, writes nothing until asked, and "Mine" or "Theirs" decide.
+TEST_F(WebScreenTest, TheSameKeyChangedByTwoSetupsAsksMineOrTheirs) {
+  struct Case {
+    const char* answer;
+    std::vector<std::string> keys;
+    const char* stored;
+  } cases[] = {{"Mine", {"Enter"}, "/srv/www/zwei"}, {"Theirs", {"Right", "Enter"}, "/srv/www/eins"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    e2e::WriteFile(IniPath(bbs), "[web]\n");
+    tmux::Screen first, second;
+    TypeIntoWebScreen(first, bbs, bar, 6, "/srv/www/eins");
+    TypeIntoWebScreen(second, bbs, bar, 6, "/srv/www/zwei");
+    LeaveAnswering(first, bar, true);
+    second.Press({"Escape"});
+    ASSERT_TRUE(setupscreen::AnswerSaveQuestion(second, bar, true)) << second.Last().Dump();
+    ASSERT_TRUE(second.WaitForText("Konflikt")) << second.Last().Dump();
+    tmux::Grid g = second.Last();
+    EXPECT_TRUE(g.Contains("Ein anderes Setup hat tavik!ra.ini gespeichert")) << g.Dump();
+    EXPECT_TRUE(g.Contains("Auf beiden Seiten geändert: html")) << g.Dump();
+    EXPECT_EQ(e2e::ReadFile(IniPath(bbs)), "[web]\nhtml = /srv/www/eins\n");
+    second.Press(c.keys);
+    ASSERT_TRUE(second.WaitForEnd()) << second.Last().Dump();
+    EXPECT_EQ(second.ExitStatus(), 0);
+    EXPECT_EQ(e2e::ReadFile(IniPath(bbs)), "[web]\nhtml = " + std::string(c.stored) + "\n");
+  }
 }
 
 TEST(WebSettingsFile, ABatchRunReportsEachDamagedLineAndLeavesTheFile) {

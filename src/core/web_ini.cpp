@@ -257,6 +257,15 @@ std::string WebValueOf(const WebSettings& settings, WebKey key) {
   return {};
 }
 
+void CopyWebValue(WebSettings& to, const WebSettings& from, WebKey key) {
+  switch (key) {
+    case WebKey::kHtml: to.htmlDirectory = from.htmlDirectory; break;
+    case WebKey::kJson: to.jsonDirectory = from.jsonDirectory; break;
+    case WebKey::kFont: to.fontUrl = from.fontUrl; break;
+    case WebKey::kBright: to.bright = from.bright; break;
+  }
+}
+
 void SetWebIniValue(WebIni& ini, WebKey key, std::string_view value) {
   value = Trim(value);
   bool found = false;

@@ -63,5 +63,7 @@ std::string WebValueOf(const WebSettings& settings, WebKey key);
 // or on a new line at the end of the first [web] section, or in a new [web]
 // section at the end. No other line changes.
 void SetWebIniValue(WebIni& ini, WebKey key, std::string_view value);
+// `key` of `to` takes the value `from` has.
+void CopyWebValue(WebSettings& to, const WebSettings& from, WebKey key);
 // Every key whose value differs between `loaded` and `mine` gets mine.
 void PutChangedWebSettings(WebIni& ini, const WebSettings& loaded, const WebSettings& mine);

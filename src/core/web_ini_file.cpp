@@ -69,7 +69,22 @@ void LoadWebSettings(bool report) {
   SetActiveWebSettings(reading.settings);
 }
 
-WebIniSave SaveChangedWebSettings(const WebSettings& mine) {
+namespace {
+
+std::vector<WebKey> ChangedOnBothSides(const WebSettings& loaded, const WebSettings& mine,
+                                       const WebSettings& stored) {
+  std::vector<WebKey> keys;
+  for (WebKey key : kWebKeys) {
+    std::string before = WebValueOf(loaded, key), ours = WebValueOf(mine, key),
+                theirs = WebValueOf(stored, key);
+    if (ours != before && theirs != before && theirs != ours) keys.push_back(key);
+  }
+  return keys;
+}
+
+}  // namespace
+
+WebIniSave SaveChangedWebSettings(const WebSettings& mine, WebIniConflict& conflict) {
   WebIni changes;
   PutChangedWebSettings(changes, LoadedWebSettings, mine);
   if (changes.lines.empty()) return WebIniSave::kNothingToSave;
@@ -81,6 +96,12 @@ WebIniSave SaveChangedWebSettings(const WebSettings& mine) {
   if (stored == Stored::kTooLong) ReportTooLong();
   if (stored == Stored::kRead || stored == Stored::kMissing) {
     WebIni ini = SplitWebIni(bytes);
+    conflict.stored = ReadWebIni(ini).settings;
+    conflict.keys = ChangedOnBothSides(LoadedWebSettings, mine, conflict.stored);
+    if (!conflict.keys.empty()) {
+      if (lock.isOpen()) CloseFile(lock);
+      return WebIniSave::kConflict;
+    }
     PutChangedWebSettings(ini, LoadedWebSettings, mine);
     ReplacementFile replacement;
     if (OpenReplacementOrReport(replacement, WebIniPath())) {
@@ -97,4 +118,8 @@ WebIniSave SaveChangedWebSettings(const WebSettings& mine) {
   }
   if (lock.isOpen()) CloseFile(lock);
   return result;
+}
+
+void SettleWebIniConflict(const WebIniConflict& conflict, WebSettings& mine, bool keepMine) {
+  for (WebKey key : conflict.keys) CopyWebValue(keepMine ? LoadedWebSettings : mine, conflict.stored, key);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "support/fake_os.h"
@@ -41,32 +42,64 @@ TEST_F(WebIniFileTest, TheRunTakesWhatCountsAndReportsEachDamagedLine) {
   EXPECT_EQ(ActiveWebSettings().htmlDirectory, "");
   EXPECT_NE(fake->output.find(ini + " länger als 1 MB"), std::string::npos) << fake->output;
   WebSettings mine;
+  WebIniConflict conflict;
   mine.fontUrl = "http://f";
-  EXPECT_EQ(SaveChangedWebSettings(mine), WebIniSave::kNotWritten);
+  EXPECT_EQ(SaveChangedWebSettings(mine, conflict), WebIniSave::kNotWritten);
   EXPECT_EQ(ReadHostBytes(ini), huge);
 }
 
 TEST_F(WebIniFileTest, TheSetupsSavePutsOnlyItsOwnChangesOntoTheStoredFile) {
+  WebIniConflict conflict;
   LoadWebSettings(false);
   // Nothing changed: no file is made.
-  EXPECT_EQ(SaveChangedWebSettings(LoadedWebSettings), WebIniSave::kNothingToSave);
+  EXPECT_EQ(SaveChangedWebSettings(LoadedWebSettings, conflict), WebIniSave::kNothingToSave);
   EXPECT_FALSE(HostFileExists(ini));
 
   WebSettings mine = LoadedWebSettings;
   mine.htmlDirectory = "/srv/www/board";
-  ASSERT_EQ(SaveChangedWebSettings(mine), WebIniSave::kSaved);
+  ASSERT_EQ(SaveChangedWebSettings(mine, conflict), WebIniSave::kSaved);
   EXPECT_EQ(ReadHostBytes(ini), "[web]\nhtml = /srv/www/board\n");
   EXPECT_EQ(ActiveWebSettings().htmlDirectory, "/srv/www/board");
 
   // Meanwhile the sysop's editor adds a comment, a key of its own and the JSON directory.
   WriteHostBytes(ini, "; by hand\r\n[web]\r\nhtml = /srv/www/board\r\njson = /srv/json\r\nextra = 1\r\n");
   mine.bright = BrightMode::kIce;
-  ASSERT_EQ(SaveChangedWebSettings(mine), WebIniSave::kSaved);
+  ASSERT_EQ(SaveChangedWebSettings(mine, conflict), WebIniSave::kSaved);
   EXPECT_EQ(ReadHostBytes(ini),
             "; by hand\r\n[web]\r\nhtml = /srv/www/board\r\njson = /srv/json\r\nextra = 1\r\nbright = ice\r\n");
   // What the file says now is what the next save starts from.
   EXPECT_EQ(LoadedWebSettings.jsonDirectory, "/srv/json");
   EXPECT_EQ(LoadedWebSettings.bright, BrightMode::kIce);
+}
+
+// Both this setup and someone else changed a key since the load, to other
+// values: nothing is written until the sysop says whose value counts.
+TEST_F(WebIniFileTest, AKeyChangedOnBothSidesIsTheSysopsChoice) {
+  for (bool keepMine : {true, false}) {
+    SCOPED_TRACE(keepMine ? "mine" : "theirs");
+    WriteHostBytes(ini, "[web]\nhtml = /a\n");
+    LoadWebSettings(false);
+    WebSettings mine = LoadedWebSettings;
+    mine.htmlDirectory = "/mine";
+    mine.fontUrl = "http://f";
+    const std::string theirs = "[web]\nhtml = /theirs\njson = /j\n";
+    WriteHostBytes(ini, theirs);
+    WebIniConflict conflict;
+    ASSERT_EQ(SaveChangedWebSettings(mine, conflict), WebIniSave::kConflict);
+    EXPECT_EQ(conflict.keys, std::vector<WebKey>{WebKey::kHtml});
+    EXPECT_EQ(ReadHostBytes(ini), theirs);
+    SettleWebIniConflict(conflict, mine, keepMine);
+    ASSERT_EQ(SaveChangedWebSettings(mine, conflict), WebIniSave::kSaved);
+    EXPECT_EQ(ReadHostBytes(ini), "[web]\nhtml = " + std::string(keepMine ? "/mine" : "/theirs") +
+                                      "\njson = /j\nfont = http://f\n");
+  }
+  // The same value on both sides is no conflict.
+  LoadWebSettings(false);
+  WebSettings same = LoadedWebSettings;
+  same.htmlDirectory = "/both";
+  WriteHostBytes(ini, "[web]\nhtml = /both\n");
+  WebIniConflict conflict;
+  EXPECT_EQ(SaveChangedWebSettings(same, conflict), WebIniSave::kSaved);
 }
 
 }  // namespace

@@ -6,16 +6,43 @@
 #include "core/cp437.h"
 #include "core/setup_config.h"
 #include "core/setup_config_fields.h"
+#include "core/web_ini_file.h"
 #include "setup/layout_store.h"
 #include "setup/notice_box.h"
 #include "setup/web_settings_edit.h"
+
+namespace {
+
+SettingsSaveEnd SaveWebSettingsAsked() {
+  WebSettings mine = EditedWebSettings();
+  for (;;) {
+    WebIniConflict conflict;
+    switch (SaveChangedWebSettings(mine, conflict)) {
+      case WebIniSave::kSaved:
+        // The file as saved, other setups' keys included, is what the screen shows now.
+        LoadWebSettingsEdit();
+        return SettingsSaveEnd::kSaved;
+      case WebIniSave::kNothingToSave: return SettingsSaveEnd::kSaved;
+      case WebIniSave::kNotWritten: return SettingsSaveEnd::kNotSaved;
+      case WebIniSave::kConflict: break;
+    }
+    std::vector<std::string> names;
+    for (WebKey key : conflict.keys) names.emplace_back(WebKeyName(key));
+    ConflictAnswer answer =
+        AskConflict("Ein anderes Setup hat tavik!ra.ini gespeichert, seit dieses sie geladen hat."_cp, names);
+    if (answer == ConflictAnswer::kBack) return SettingsSaveEnd::kBack;
+    SettleWebIniConflict(conflict, mine, answer == ConflictAnswer::kMine);
+  }
+}
+
+}  // namespace
 
 SettingsSaveEnd SaveSettingsAsked() {
   for (;;) {
     ConfigConflict conflict;
     switch (SaveChangedSettings(conflict)) {
       case ConfigSave::kSaved:
-        return SaveWebSettingsEdit() ? SettingsSaveEnd::kSaved : SettingsSaveEnd::kNotSaved;
+        return SaveWebSettingsAsked();
       case ConfigSave::kNotOpened: return SettingsSaveEnd::kNotSaved;
       case ConfigSave::kConflict: break;
     }

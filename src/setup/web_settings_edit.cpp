@@ -40,18 +40,11 @@ void LoadWebSettingsEdit() {
   LoadedEdit = WebEdit;
 }
 
-bool SaveWebSettingsEdit() {
+WebSettings EditedWebSettings() {
   WebSettings mine = LoadedWebSettings;
   TakeChanged(mine.htmlDirectory, WebEdit.htmlDirectory, LoadedEdit.htmlDirectory);
   TakeChanged(mine.jsonDirectory, WebEdit.jsonDirectory, LoadedEdit.jsonDirectory);
   TakeChanged(mine.fontUrl, WebEdit.fontUrl, LoadedEdit.fontUrl);
   if (WebEdit.bright != LoadedEdit.bright) mine.bright = WebEdit.bright == kWebIce ? BrightMode::kIce : BrightMode::kBlink;
-  switch (SaveChangedWebSettings(mine)) {
-    case WebIniSave::kNothingToSave: return true;
-    case WebIniSave::kNotWritten: return false;
-    case WebIniSave::kSaved: break;
-  }
-  // The file as saved, other setups' keys included, is what the screen shows now.
-  LoadWebSettingsEdit();
-  return true;
+  return mine;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/fixed_string.h"
+#include "core/web_settings.h"
 
 #pragma pack(push, 1)
 struct WebSettingsEdit {
@@ -25,7 +26,7 @@ inline constexpr uint8_t kWebBlink = 0, kWebIce = 1;
 extern WebSettingsEdit WebEdit;
 // The fields from the settings the run loaded, and as the comparison for the save.
 void LoadWebSettingsEdit();
-// The fields that differ from how they were loaded go into the file (the
-// others keep the file's value, also one the screen cannot show whole).
-// True when saved or nothing changed; false after the report.
-bool SaveWebSettingsEdit();
+// The settings to save: the fields that differ from how they were loaded, on
+// the settings as loaded (the others keep the file's value, also one the
+// screen cannot show whole).
+WebSettings EditedWebSettings();
