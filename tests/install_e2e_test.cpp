@@ -14,6 +14,8 @@
 
 #include "callers/call_record.h"
 #include "e2e_support.h"
+#include "installation.h"
+#include "markdown_blocks.h"
 
 namespace {
 
@@ -22,31 +24,13 @@ namespace fs = std::filesystem;
 constexpr const char* kDocumentedDrive = "/srv/bbs/c";  // the board's C: in the document
 const char* const kPrograms[] = {"tavikra", "doormenu", "statmenu", "samplebbs"};
 
+using e2e::Block;
+using e2e::BuildDir;
+using e2e::FencedBlocks;
+using e2e::Installation;
+using e2e::Replaced;
 using e2e::TempDir;
-
-// TAVIKRA_BIN is the build's bin directory.
-fs::path BuildDir() { return fs::absolute(e2e::BinDir()).lexically_normal().parent_path(); }
-
-// The cmake that configured the build, so the install is of the same version.
-std::string CMakeCommand() {
-  std::ifstream cache(BuildDir() / "CMakeCache.txt");
-  const std::string key = "CMAKE_COMMAND:INTERNAL=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.starts_with(key)) return line.substr(key.size());
-  return "cmake";
-}
-
-struct Installation {
-  TempDir dir;
-  std::string prefix = dir.path + "/usr";
-  e2e::RunResult result;
-  Installation() {
-    result = e2e::RunCommand(dir.path, e2e::Quote(CMakeCommand()) + " --install " + e2e::Quote(BuildDir().string()) +
-                                           " --prefix " + e2e::Quote(prefix));
-  }
-  std::string Bin(const std::string& program) const { return prefix + "/bin/" + program; }
-  std::string DocDir() const { return prefix + "/share/doc/tavikra"; }
-};
+using e2e::Trim;
 
 // A board made by the installed samplebbs, with two lines.
 struct InstalledBoard {
@@ -122,41 +106,6 @@ void ExpectBothLinesInTheDayFile(const InstalledBoard& board, const std::string&
   if (Today() == dayOfTheSample && !lines.empty()) {
     EXPECT_EQ(lines, (std::set<int>{1, 2}));
   }
-}
-
-std::string Trim(const std::string& s) {
-  size_t first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-std::string Replaced(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-  return s;
-}
-
-struct Block {
-  std::string info;
-  std::vector<std::string> lines;
-};
-
-// The fenced blocks of a Markdown text, indented ones (in list items) too.
-std::vector<Block> FencedBlocks(const std::string& text) {
-  std::vector<Block> blocks;
-  std::istringstream in(text);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    std::string trimmed = Trim(line);
-    if (!inside && trimmed.starts_with("```")) {
-      blocks.push_back({Trim(trimmed.substr(3)), {}});
-      inside = true;
-    } else if (inside && trimmed == "```") {
-      inside = false;
-    } else if (inside) {
-      blocks.back().lines.push_back(line);
-    }
-  }
-  return blocks;
 }
 
 std::string BoardDocument(const Installation& installed) {
