@@ -53,6 +53,9 @@ include(CPack)
 # What scripts/package builds: the installed programs, not the tests.
 add_custom_target(package_programs)
 add_dependencies(package_programs tavikra ${tavik_programs})
+if(TARGET manual_pages)
+  add_dependencies(package_programs manual_pages)
+endif()
 
 # The package's tests check what scripts/package makes for this source, built
 # once per test run by the fixture below into build's package/. Without

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "e2e_support.h"
+#include "installation.h"
+#include "markdown_blocks.h"
 
 namespace board_doc {
 
@@ -24,8 +26,11 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kDocumentedDrive = "/srv/bbs/c";  // the board's C: in the document
 
-// TAVIKRA_BIN is the build's bin directory.
-inline fs::path BuildDir() { return fs::absolute(e2e::BinDir()).lexically_normal().parent_path(); }
+using e2e::Block;
+using e2e::BuildDir;
+using e2e::FencedBlocks;
+using e2e::Replaced;
+using e2e::Trim;
 
 inline bool IsUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
@@ -65,41 +70,6 @@ inline void ExpectPlainCompleteReport(const e2e::RunResult& r, const std::string
 }
 
 // Both lines' calls go to the board's one day file (when the sample has calls
-
-inline std::string Trim(const std::string& s) {
-  size_t first = s.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-inline std::string Replaced(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-  return s;
-}
-
-struct Block {
-  std::string info;
-  std::vector<std::string> lines;
-};
-
-// The fenced blocks of a Markdown text, indented ones (in list items) too.
-inline std::vector<Block> FencedBlocks(const std::string& text) {
-  std::vector<Block> blocks;
-  std::istringstream in(text);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    std::string trimmed = Trim(line);
-    if (!inside && trimmed.starts_with("```")) {
-      blocks.push_back({Trim(trimmed.substr(3)), {}});
-      inside = true;
-    } else if (inside && trimmed == "```") {
-      inside = false;
-    } else if (inside) {
-      blocks.back().lines.push_back(line);
-    }
-  }
-  return blocks;
-}
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 

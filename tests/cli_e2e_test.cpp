@@ -55,9 +55,9 @@ TEST(CommandLine, HelpAndVersionAnswerAloneAndChangeNothing) {
   struct Case {
     std::string program, args, usage;
   } cases[] = {
-      {"./tavik!ra", "--help", "Aufruf: tavik!ra [-L] [-S] [-G] [-E] [-N<Zahl>]"},
+      {"./tavik!ra", "--help", "Aufruf: tavikra [-L] [-S] [-G] [-E] [-N<Zahl>]"},
       // Among task letters, too: nothing runs.
-      {"./tavik!ra", "-L -S --help", "Aufruf: tavik!ra"},
+      {"./tavik!ra", "-L -S --help", "Aufruf: tavikra"},
       {"./tavik!ra", "--version", "tavik!ra (TAVIK!RA) "},
       {Bin("doormenu"), "--help", "Aufruf: doormenu [Zahl]"},
       {Bin("doormenu"), "--version", "doormenu (TAVIK!RA) "},

@@ -13,6 +13,8 @@
 #include "board_document.h"
 #include "callers/call_record.h"
 #include "e2e_support.h"
+#include "installation.h"
+#include "markdown_blocks.h"
 
 namespace {
 
@@ -21,28 +23,13 @@ using namespace board_doc;
 
 const char* const kPrograms[] = {"tavikra", "doormenu", "statmenu", "samplebbs"};
 
+using e2e::Block;
+using e2e::BuildDir;
+using e2e::FencedBlocks;
+using e2e::Installation;
+using e2e::Replaced;
 using e2e::TempDir;
-
-// The cmake that configured the build, so the install is of the same version.
-std::string CMakeCommand() {
-  std::ifstream cache(BuildDir() / "CMakeCache.txt");
-  const std::string key = "CMAKE_COMMAND:INTERNAL=";
-  for (std::string line; std::getline(cache, line);)
-    if (line.starts_with(key)) return line.substr(key.size());
-  return "cmake";
-}
-
-struct Installation {
-  TempDir dir;
-  std::string prefix = dir.path + "/usr";
-  e2e::RunResult result;
-  Installation() {
-    result = e2e::RunCommand(dir.path, e2e::Quote(CMakeCommand()) + " --install " + e2e::Quote(BuildDir().string()) +
-                                           " --prefix " + e2e::Quote(prefix));
-  }
-  std::string Bin(const std::string& program) const { return prefix + "/bin/" + program; }
-  std::string DocDir() const { return prefix + "/share/doc/tavikra"; }
-};
+using e2e::Trim;
 
 // A board made by the installed samplebbs, with two lines.
 struct InstalledBoard {
@@ -81,7 +68,6 @@ void ExpectBothLinesInTheDayFile(const InstalledBoard& board, const std::string&
     EXPECT_EQ(lines, (std::set<int>{1, 2}));
   }
 }
-
 
 std::string BoardDocument(const Installation& installed) {
   return e2e::ReadFile(installed.DocDir() + "/docs/running-on-a-board.md");

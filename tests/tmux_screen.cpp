@@ -345,6 +345,10 @@ PaneState Screen::State() {
   return state;
 }
 
+std::string Screen::ForegroundCommand() {
+  return Trimmed(Tmux("display-message -p -t main '#{pane_current_command}'"));
+}
+
 int Screen::ProgramPid() {
   int shell = State().shellPid;
   if (shell <= 0) return 0;

@@ -114,6 +114,9 @@ class Screen {
   PaneState State();
   // The program's process id (the child of the pane's shell), 0 when it has none.
   int ProgramPid();
+  // The name of the terminal's foreground process: the command a shell in the
+  // pane runs, or the shell itself at its prompt.
+  std::string ForegroundCommand();
 
   // Polls until the condition holds on a capture; false after the timeout.
   bool WaitUntil(const std::function<bool(const Grid&)>& condition,

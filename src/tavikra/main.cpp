@@ -55,8 +55,9 @@ std::string NoConfiguration(std::string_view name, std::string_view why) {
 void WriteHelp() {
   std::string config = cp437::FromUtf8(FindBoardBasePath().basePath);
   std::string text =
-      "Aufruf: tavik!ra [-L] [-S] [-G] [-E] [-N<Zahl>]  die Tasks, auch ohne Terminal\n"
-      "        tavik!ra [-D | -U]                       das Setup, auf einem Terminal\n"
+      "Aufruf: tavikra [-L] [-S] [-G] [-E] [-N<Zahl>]  die Tasks, auch ohne Terminal\n"
+      "        tavikra [-D | -U]                       das Setup, auf einem Terminal\n"
+      "        (tavik!ra ist dasselbe Programm, für die Batches des Boards)\n"
       "  -L         Lastcaller-Listen\n"
       "  -S         User- und File-Statistiken\n"
       "  -G         Auslastungsgrafik\n"
