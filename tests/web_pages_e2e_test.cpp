@@ -4,10 +4,12 @@
 // ansilove's picture of the same list's .ans file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "display/display_page.h"
 #include "e2e_support.h"
 #include "support/message_base_check.h"
 #include "userbase/user_record.h"
@@ -50,6 +52,25 @@ void AddCallerNamedWithMarkup(const e2e::SampleBbs& bbs) {
     e2e::WriteFile(activityPath, e2e::ReadFile(activityPath) + std::string(kActivityRecordSize, '\0'));
 }
 
+// The sample's layouts do not blink. The best callers' list (layout record
+// 0) gets blinking text on its blue title row and on its black winner row.
+void MakeBestCallersBlink(const e2e::SampleBbs& bbs) {
+  const std::string path = bbs.Path("TAVIK/tavik!ra.cf2");
+  std::string bytes = e2e::ReadFile(path);
+  ASSERT_GE(bytes.size(), sizeof(LayoutConfig));
+  LayoutConfig layout;
+  std::memcpy(&layout, bytes.data(), sizeof layout);
+  ASSERT_EQ(layout.OutputName.str(), "ANRUFER");
+  for (int row : {1, 5}) {
+    std::string colours = layout.Rows[row].colours.str();
+    ASSERT_FALSE(colours.empty());
+    for (char& a : colours) a = static_cast<char>(a | 0x80);
+    layout.Rows[row].colours.assign(colours);
+  }
+  bytes.replace(0, sizeof layout, reinterpret_cast<const char*>(&layout), sizeof layout);
+  e2e::WriteFile(path, bytes);
+}
+
 class WebPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -61,6 +82,7 @@ class WebPagesTest : public ::testing::Test {
     e2e::RunResult deps = e2e::RunCommand(WebCheckDir().string(), "sh ensure-deps");
     ASSERT_EQ(deps.exitCode, 0) << "npm ci in " << WebCheckDir() << ": " << deps.output;
     AddCallerNamedWithMarkup(bbs);
+    MakeBestCallersBlink(bbs);
   }
 
   // The board's lists written with the web output on, as a sysop sets it in
@@ -92,10 +114,12 @@ class WebPagesTest : public ::testing::Test {
   e2e::TempDir pages;
 };
 
-TEST_F(WebPagesTest, EveryPageShowsItsAnsiFileCellForCell) {
+TEST_F(WebPagesTest, EveryPageShowsItsAnsiFileCellForCellAndTheIndexLinksEachOne) {
   const std::string dir = WritePages("blink");
   e2e::RunResult result = Check("cells", dir);
   EXPECT_EQ(result.exitCode, 0) << result.output;
+  e2e::RunResult index = Check("index", dir);
+  EXPECT_EQ(index.exitCode, 0) << index.output;
   // Every list of the display directory got its page.
   for (const auto& entry : fs::directory_iterator(bbs.Path("TAVIK/DISPLAY"))) {
     if (entry.path().extension() != ".ans") continue;

@@ -19,6 +19,7 @@
 //                   page has an element other than pre and span in its body,
 //                   fetched anything but its stylesheet and font, or opened a
 //                   dialog
+//          index    index.html links every page, and only pages
 //          picture ARG  writes ARG-browser.png and ARG-ansi.png of the page
 //                   named by ARG's file name (e.g. docs/images/anrufer) in the
 //                   first two cells' colours
@@ -204,8 +205,10 @@ async function launch() {
   return { context, profile };
 }
 
-async function openPage(context, url, events) {
+async function openPage(context, url, events, reducedMotion = false) {
   const page = await context.newPage();
+  // Set before the page loads, as a visitor's system setting is.
+  if (reducedMotion) await page.emulateMedia({ reducedMotion: 'reduce' });
   page.on('dialog', (dialog) => {
     events.push(`a dialog opened: ${dialog.type()} ${JSON.stringify(dialog.message())}`);
     dialog.dismiss().catch(() => {});
@@ -293,9 +296,8 @@ function compareWithAnsi(name, screen, shot, ansi, blinkHidden) {
 }
 
 async function checkPage(context, base, work, name, ansiDir, check, events) {
-  const page = await openPage(context, `${base}/${encodeURIComponent(name)}.html`, events);
+  const page = await openPage(context, `${base}/${encodeURIComponent(name)}.html`, events, check === 'still');
   try {
-    if (check === 'still') await page.emulateMedia({ reducedMotion: 'reduce' });
     const screen = await screenOf(page, name);
     const problems = [...screen.problems];
     if (!screen.lines) return { problems };
@@ -341,6 +343,31 @@ async function checkText(context, base, name, text, events) {
   }
 }
 
+// index.html links every page, by a link that loads it, and nothing else.
+async function checkIndex(context, base, names, events) {
+  const page = await openPage(context, `${base}/index.html`, events);
+  try {
+    const links = await page.evaluate(() => [...document.querySelectorAll('a[href]')].map((a) => a.href));
+    const problems = [];
+    const linked = new Set();
+    for (const link of links) {
+      const url = new URL(link);
+      const name = decodeURIComponent(url.pathname.slice(1)).replace(/\.html$/, '');
+      if (url.origin !== base || !names.includes(name)) {
+        problems.push(`index.html links ${link}, which is no page of the directory`);
+        continue;
+      }
+      linked.add(name);
+      const response = await page.request.get(link, { timeout: STEP_TIMEOUT });
+      if (!response.ok()) problems.push(`index.html links ${link}, which answers ${response.status()}`);
+    }
+    for (const name of names) if (!linked.has(name)) problems.push(`index.html does not link ${name}.html`);
+    return problems;
+  } finally {
+    await page.close();
+  }
+}
+
 async function writePictures(context, base, work, pagesDir, ansiDir, target, events) {
   const name = path.basename(target).toUpperCase();
   if (!existsSync(path.join(pagesDir, `${name}.html`))) unusable(`no ${name}.html in ${pagesDir}`);
@@ -360,7 +387,7 @@ async function writePictures(context, base, work, pagesDir, ansiDir, target, eve
 }
 
 async function run(check, pagesDir, ansiDir, fontFile, arg) {
-  if (!['cells', 'blink', 'still', 'ice', 'text', 'picture'].includes(check)) unusable(`no check named ${check}`);
+  if (!['cells', 'blink', 'still', 'ice', 'text', 'index', 'picture'].includes(check)) unusable(`no check named ${check}`);
   if ((check === 'text' || check === 'picture') && !arg) unusable(`${check} needs its argument`);
   if (!existsSync(fontFile)) unusable(`no font file ${fontFile}`);
   const names = pageNames(pagesDir, ansiDir);
@@ -372,7 +399,9 @@ async function run(check, pagesDir, ansiDir, fontFile, arg) {
   try {
     browser = await launch();
     const { context } = browser;
-    if (check === 'picture') {
+    if (check === 'index') {
+      problems.push(...await checkIndex(context, base, names, events));
+    } else if (check === 'picture') {
       problems.push(...await writePictures(context, base, work, pagesDir, ansiDir, arg, events));
     } else if (check === 'text') {
       let shown = 0;
@@ -394,7 +423,7 @@ async function run(check, pagesDir, ansiDir, fontFile, arg) {
         if (result.blinks) ++blinking;
       }
       if (check === 'blink' && blinking === 0) problems.push('no ANSI file blinks, so nothing was checked');
-      if (check !== 'picture') console.log(`check-pages: ${check}: ${names.length} pages, ${blinking} with blinking text`);
+      console.log(`check-pages: ${check}: ${names.length} pages, ${blinking} with blinking text`);
     }
   } finally {
     if (browser) {
