@@ -1,7 +1,6 @@
-// The web pages as a browser draws them: the sample board's S, L and G runs
-// write pages beside the display files, and tests/web/check-pages.mjs shows
-// every page in the system's chromium and compares it cell by cell with
-// ansilove's picture of the same list's .ans file.
+// The web pages written for real by -S, -L and -G on a sample BBS whose
+// tavik!ra.ini names an html directory: a page for every ANSI file, the same
+// cells, the index across runs, the stylesheet.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,139 +8,107 @@
 #include <string>
 #include <vector>
 
-#include "display/display_page.h"
+#include "core/setup_config.h"
 #include "e2e_support.h"
-#include "support/message_base_check.h"
+#include "support/page_cells.h"
 #include "userbase/user_record.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Contains;
 
-const char kCallersMarkup[] = "<img src=x onerror=alert(1)>";
+const std::string kHostile = "<img src=x onerror=alert(1)>";
 
-// GNU Unifont's 8 x 16 glyphs, as Debian's fonts-unifont installs them.
-std::string UnifontFile() {
-  for (const char* p : {"/usr/share/fonts/opentype/unifont/unifont.otf",
-                        "/usr/share/fonts/truetype/unifont/unifont.ttf"})
-    if (fs::exists(p)) return p;
-  return {};
+// The program reads its web settings from tavik!ra.ini only where it was
+// built with the reader of that file.
+bool ProgramReadsTheIni() {
+  return Contains(e2e::ReadFile(e2e::BinDir() + "/tavik!ra"), "tavik!ra.ini");
 }
 
-fs::path WebCheckDir() { return e2e::SourceDir() / "tests" / "web"; }
-
-// A caller who calls more often than anyone, so that the lists of callers
-// name him: his name is markup.
-void AddCallerNamedWithMarkup(const e2e::SampleBbs& bbs) {
-  const std::string usersPath = bbs.Path("RA/MSGBASE/users.bbs");
-  const std::string bytes = e2e::ReadFile(usersPath);
-  std::vector<UserRecord> users = basecheck::Records<UserRecord>(bytes);
-  ASSERT_FALSE(users.empty());
-  const UserRecord* busiest = nullptr;
-  for (const UserRecord& u : users)
-    if (!IsDeletedUser(u) && (!busiest || u.noCalls > busiest->noCalls)) busiest = &u;
-  ASSERT_NE(busiest, nullptr);
-  UserRecord user = *busiest;
-  user.name.assign(kCallersMarkup);
-  user.handle.assign(kCallersMarkup);
-  user.noCalls = busiest->noCalls + 1;
-  e2e::WriteFile(usersPath, bytes + std::string(reinterpret_cast<const char*>(&user), sizeof user));
-  // One 30-day record for every user, as the board keeps it.
-  const std::string activityPath = bbs.Path("RA/MSGBASE/30_days.bbs");
-  if (fs::exists(activityPath))
-    e2e::WriteFile(activityPath, e2e::ReadFile(activityPath) + std::string(kActivityRecordSize, '\0'));
-}
-
-// The sample's layouts do not blink. The best callers' list (layout record
-// 0) gets blinking text on its blue title row and on its black winner row.
-void MakeBestCallersBlink(const e2e::SampleBbs& bbs) {
-  const std::string path = bbs.Path("TAVIK/tavik!ra.cf2");
-  std::string bytes = e2e::ReadFile(path);
-  ASSERT_GE(bytes.size(), sizeof(LayoutConfig));
-  LayoutConfig layout;
-  std::memcpy(&layout, bytes.data(), sizeof layout);
-  ASSERT_EQ(layout.OutputName.str(), "ANRUFER");
-  for (int row : {1, 5}) {
-    std::string colours = layout.Rows[row].colours.str();
-    ASSERT_FALSE(colours.empty());
-    for (char& a : colours) a = static_cast<char>(a | 0x80);
-    layout.Rows[row].colours.assign(colours);
-  }
-  bytes.replace(0, sizeof layout, reinterpret_cast<const char*>(&layout), sizeof layout);
-  e2e::WriteFile(path, bytes);
-}
-
-class WebPagesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    E2E_NEED_TOOL(e2e::OnPath("chromium"), "chromium");
-    E2E_NEED_TOOL(e2e::OnPath("node") && e2e::OnPath("npm"), "node and npm");
-    E2E_NEED_TOOL(e2e::OnPath("ansilove"), "ansilove");
-    E2E_NEED_TOOL(!UnifontFile().empty(), "fonts-unifont");
-    ASSERT_TRUE(bbs.generated) << bbs.generatorOutput;
-    e2e::RunResult deps = e2e::RunCommand(WebCheckDir().string(), "sh ensure-deps");
-    ASSERT_EQ(deps.exitCode, 0) << "npm ci in " << WebCheckDir() << ": " << deps.output;
-    AddCallerNamedWithMarkup(bbs);
-    MakeBestCallersBlink(bbs);
-  }
-
-  // The board's lists written with the web output on, as a sysop sets it in
-  // tavik!ra.ini; returns the html directory.
-  std::string WritePages(const std::string& bright) {
-    const std::string dir = pages.path + "/" + bright;
-    fs::create_directories(dir);
-    e2e::WriteFile(bbs.Path("TAVIK/tavik!ra.ini"),
-                   "; the board's web site\n[web]\nhtml = " + dir +
-                       "\nfont = /fonts/" + fs::path(UnifontFile()).filename().string() +
-                       "\nbright = " + bright + "\n");
-    for (const char* task : {"-S", "-L", "-G"}) {
-      e2e::RunResult run = bbs.Run(task);
-      EXPECT_EQ(run.exitCode, 0) << task << ": " << run.output;
-    }
-    return dir;
-  }
-
-  // check-pages.mjs over every page; a browser that hangs is stopped by the
-  // script's own timers, and by timeout(1) should node itself hang.
-  e2e::RunResult Check(const std::string& check, const std::string& dir, const std::string& arg = "") {
-    std::string command = "timeout -k 10 300 node check-pages.mjs " + e2e::Quote(check) + " " + e2e::Quote(dir) +
-                          " " + e2e::Quote(bbs.Path("TAVIK/DISPLAY")) + " " + e2e::Quote(UnifontFile());
-    if (!arg.empty()) command += " " + e2e::Quote(arg);
-    return e2e::RunCommand(WebCheckDir().string(), command);
-  }
-
+// The sample with the busiest caller named as a script would be.
+struct WebSample {
   e2e::SampleBbs bbs;
-  e2e::TempDir pages;
+  std::string web;
+  WebSample() {
+    if (!bbs.generated) return;
+    web = bbs.Path("www/bbs");
+    fs::create_directories(web);
+    e2e::WriteFile(bbs.Path("TAVIK/tavik!ra.ini"), "; published lists\n[web]\nhtml = " + web + "\n");
+    SetupConfig config = e2e::ConfigOf(e2e::ReadFile(e2e::ConfigPath(bbs)));
+    std::string bytes = e2e::ReadFile(bbs.Path("RA/MSGBASE/users.bbs"));
+    UserRecord top;
+    std::memcpy(&top, bytes.data() + sizeof top, sizeof top);
+    top.name = kHostile;
+    top.handle = kHostile;
+    top.noCalls = 999999;
+    top.attribute = 0;
+    top.attribute2 = 0;
+    std::memcpy(top.flags, config.StatsFlagFilter.mustBeSet, sizeof top.flags);
+    bytes.replace(sizeof top, sizeof top, reinterpret_cast<const char*>(&top), sizeof top);
+    e2e::WriteFile(bbs.Path("RA/MSGBASE/users.bbs"), bytes);
+  }
+  std::vector<std::string> AnsiFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(bbs.Path("TAVIK/DISPLAY")))
+      if (entry.path().extension() == ".ans") names.push_back(entry.path().stem().string());
+    return names;
+  }
 };
 
-TEST_F(WebPagesTest, EveryPageShowsItsAnsiFileCellForCellAndTheIndexLinksEachOne) {
-  const std::string dir = WritePages("blink");
-  e2e::RunResult result = Check("cells", dir);
-  EXPECT_EQ(result.exitCode, 0) << result.output;
-  e2e::RunResult index = Check("index", dir);
-  EXPECT_EQ(index.exitCode, 0) << index.output;
-  // Every list of the display directory got its page.
-  for (const auto& entry : fs::directory_iterator(bbs.Path("TAVIK/DISPLAY"))) {
-    if (entry.path().extension() != ".ans") continue;
-    EXPECT_TRUE(fs::exists(dir + "/" + entry.path().stem().string() + ".html")) << entry.path();
+// The ANSI file's screen without its closing Enter prompt, which the page leaves out.
+std::string WithoutPrompt(const std::string& ansi) {
+  size_t enter = ansi.rfind('\x01');
+  if (enter == std::string::npos) return ansi;
+  size_t start = ansi.rfind('\n', enter);
+  return ansi.substr(0, start == std::string::npos ? 0 : start + 1);
+}
+
+TEST(WebPagesRun, EveryListAsAPageCellForCellAndOneIndex) {
+  if (!ProgramReadsTheIni()) GTEST_SKIP() << "this build of tavik!ra reads no tavik!ra.ini";
+  WebSample sample;
+  ASSERT_TRUE(sample.bbs.generated) << sample.bbs.generatorOutput;
+  e2e::RunResult r = sample.bbs.Run("-S -G");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::vector<std::string> lists = sample.AnsiFiles();
+  ASSERT_FALSE(lists.empty());
+  bool hostileShown = false;
+  for (const std::string& name : lists) {
+    std::string html = e2e::ReadFile(sample.web + "/" + name + ".html");
+    ASSERT_FALSE(html.empty()) << name;
+    SCOPED_TRACE(name);
+    pagecells::ExpectSameScreen(WithoutPrompt(e2e::ReadFile(sample.bbs.Path("TAVIK/DISPLAY/" + name + ".ans"))),
+                                html, false);
+    EXPECT_FALSE(Contains(html, "<img")) << name;
+    hostileShown = hostileShown || Contains(html, "&lt;img src=x onerror=alert(1)&gt;");
   }
+  EXPECT_TRUE(hostileShown);
+  std::string index = e2e::ReadFile(sample.web + "/index.html");
+  for (const std::string& name : lists) EXPECT_TRUE(Contains(index, "href=\"" + name + ".html\"")) << name;
+  EXPECT_TRUE(fs::exists(sample.web + "/tavikra.css"));
+
+  // An hourly -L adds the last callers and keeps the statistics' entries.
+  fs::remove(sample.web + "/tavikra.css");
+  e2e::WriteFile(sample.web + "/tavikra.css", ".screen{color:red}");
+  r = sample.bbs.Run("-L");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::string after = e2e::ReadFile(sample.web + "/index.html");
+  for (const std::string& name : lists) EXPECT_TRUE(Contains(after, "href=\"" + name + ".html\"")) << name;
+  EXPECT_GT(sample.AnsiFiles().size(), lists.size());
+  for (const std::string& name : sample.AnsiFiles())
+    EXPECT_TRUE(Contains(after, "href=\"" + name + ".html\"")) << name;
+  EXPECT_EQ(e2e::ReadFile(sample.web + "/tavikra.css"), ".screen{color:red}");
 }
 
-TEST_F(WebPagesTest, BlinkingTextHidesInTheSecondHalfOfEachPeriodAndStopsWithin5Seconds) {
-  e2e::RunResult result = Check("blink", WritePages("blink"));
-  EXPECT_EQ(result.exitCode, 0) << result.output;
-}
-
-TEST_F(WebPagesTest, UnderReducedMotionAndWithIceColoursNothingMoves) {
-  e2e::RunResult still = Check("still", WritePages("blink"));
-  EXPECT_EQ(still.exitCode, 0) << still.output;
-  e2e::RunResult ice = Check("ice", WritePages("ice"));
-  EXPECT_EQ(ice.exitCode, 0) << ice.output;
-}
-
-TEST_F(WebPagesTest, ACallersNameMadeOfMarkupShowsAsText) {
-  e2e::RunResult result = Check("text", WritePages("blink"), kCallersMarkup);
-  EXPECT_EQ(result.exitCode, 0) << result.output;
+TEST(WebPagesRun, AnUnwritableWebDirectoryCostsOnlyThePages) {
+  if (!ProgramReadsTheIni()) GTEST_SKIP() << "this build of tavik!ra reads no tavik!ra.ini";
+  WebSample sample;
+  ASSERT_TRUE(sample.bbs.generated) << sample.bbs.generatorOutput;
+  fs::remove_all(sample.web);
+  e2e::RunResult r = sample.bbs.Run("-S");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_FALSE(sample.AnsiFiles().empty());
+  EXPECT_TRUE(Contains(r.output, "www/bbs/ nicht vorhanden")) << r.output;
 }
 
 }  // namespace

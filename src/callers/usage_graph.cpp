@@ -18,6 +18,7 @@ namespace {
 constexpr uint8_t kDot = 0xFA;  // "·"
 constexpr std::string_view kBandColours[4] = {"\x1b[0;36m", "\x1b[0;1;36m", "\x1b[0;1m",
                                               "\x1b[0;1;36m"};
+constexpr uint8_t kBandAttributes[4] = {0x03, 0x0B, 0x0F, 0x0B};  // the same as PC attributes
 constexpr size_t kGraphFlushAbove = 2048;
 
 // The character of column i where the curve runs from height a to height b.
@@ -45,6 +46,8 @@ bool OpenTimeLog(DosFile& file) {
   return OpenFileOrReport(file, name, 1, os::kModeDenyNone, kOpenExisting);
 }
 
+std::string GraphPageName() { return "graph" + WordToStr(LineNumber) + ".html"; }
+
 // Shown to callers at any moment: replaced whole, never rewritten in place.
 void CreateGraphFile(ReplacementFile& file, DisplaySink& sink, std::string_view extension) {
   std::string name = AnsiDir + "graph" + WordToStr(LineNumber) + std::string(extension);
@@ -53,9 +56,12 @@ void CreateGraphFile(ReplacementFile& file, DisplaySink& sink, std::string_view 
   sink.flushAbove = kGraphFlushAbove;
 }
 
+std::string GraphHeading(const TimeLogRecord& timeLog) {
+  return "Dαil¥ UsαGε GτapH s¡∩cε "_cp.str() + DisplayDate(timeLog.startDate.view());
+}
+
 void WriteGraph(GraphFiles& files, const UsageGraph& graph, const TimeLogRecord& timeLog) {
-  WriteGraphLine(files, "                       Dαil¥ UsαGε GτapH s¡∩cε "_cp.str() +
-                            DisplayDate(timeLog.startDate.view()));
+  WriteGraphLine(files, std::string(23, ' ') + GraphHeading(timeLog));
   for (int p = kGraphTop; p >= 0; --p) WriteGraphLine(files, GraphRow(graph, p));
   WriteGraphLine(
       files, "    └00-01-02-03-04-05-06-07-08-09-10-11-12-13-14-15-16-17-18-19-20-21-22-23┘"_cp);
@@ -122,21 +128,36 @@ std::string GraphRow(const UsageGraph& graph, int p) {
 void WriteGraphLine(GraphFiles& files, std::string_view line) {
   files.ascii.Put(line);
   if (files.line == 0) files.ansi.Put("\x1b[0m\x1b[2J");
+  uint8_t cells[80], attributes[80];
+  const size_t cellCount = std::min<size_t>(line.size(), sizeof cells);
   // The bands move one column to the left with every line.
   int counter = files.line;
   int held = 0;
   bool changeDue = false;
   for (size_t j = 0; j < line.size(); ++j, ++counter) {
     if (counter % 6 == 0) changeDue = true;
+    if (j < cellCount) {
+      cells[j] = static_cast<uint8_t>(line[j]);
+      attributes[j] = files.attribute;  // a held blank shows nothing but black
+    }
     if (line[j] == ' ' && j + 1 < line.size()) {
       ++held;
       continue;
     }
     PutHeldBlanks(files.ansi, held);
     held = 0;
-    if (changeDue) files.ansi.Put(kBandColours[(counter % 24) / 6]);
+    if (changeDue) {
+      files.ansi.Put(kBandColours[(counter % 24) / 6]);
+      files.attribute = kBandAttributes[(counter % 24) / 6];
+      if (j < cellCount) attributes[j] = files.attribute;
+    }
     changeDue = false;
     files.ansi.Put(line[j]);
+  }
+  if (files.html.file != nullptr) {
+    int length = static_cast<int>(cellCount);
+    while (length > 0 && cells[length - 1] == ' ') --length;
+    PutHtmlRow(files.html, files.htmlRows, cells, attributes, length);
   }
   if (line.size() < 80) {
     files.ascii.Put("\r\n");
@@ -159,13 +180,20 @@ void DrawUsageGraph() {
   }
   UsageGraph graph = ComputeUsageGraph(timeLog, DaysSinceText(timeLog.startDate.view()));
 
-  ReplacementFile ascii, ansi;
+  ReplacementFile ascii, ansi, page;
   GraphFiles files;
   CreateGraphFile(ascii, files.ascii, ".asc");
   CreateGraphFile(ansi, files.ansi, ".ans");
+  // The page is one more output of the same lines; its directory failing
+  // costs only the page.
+  const bool withPage = OpenWebPage(page, files.html, GraphPageName());
+  if (withPage) PutHtmlHead(files.html, GraphHeading(timeLog), IsoTimeNow());
   WriteGraph(files, graph, timeLog);
   files.ascii.Flush();
   files.ansi.Flush();
   ReplacementFile* both[] = {&ascii, &ansi};
   if (!CommitReplacementsOrReport(both, 2)) Halt(101);
+  if (!withPage) return;
+  PutHtmlEnd(files.html);
+  FinishWebPage(page, files.html);
 }

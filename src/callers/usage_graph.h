@@ -10,6 +10,7 @@
 
 #include "core/fixed_string.h"
 #include "display/display_files.h"
+#include "display/web_page.h"
 
 #pragma pack(push, 1)
 // timelog.bbs as RemoteAccess wrote it up to 2.50, and the form the graph is
@@ -52,12 +53,16 @@ UsageGraph ComputeUsageGraph(const TimeLogRecord& timeLog, uint16_t days);
 // Row p (20 at the top down to 0) of the graph, code page 437.
 std::string GraphRow(const UsageGraph& graph, int p);
 
-// Both graph files; line counts the lines written so far.
+// Both graph files, and the web page when there is one (html.file set);
+// line counts the lines written so far, attribute is the ANSI file's colour.
 struct GraphFiles {
-  DisplaySink ascii, ansi;
+  DisplaySink ascii, ansi, html;
+  HtmlRows htmlRows;
+  uint8_t attribute = 0x07;
   int line = 0;
 };
 
 // The line unchanged into the ASCII file and, colour-banded with its blank
-// runs compressed, into the ANSI file.
+// runs compressed, into the ANSI file; into the page the same cells in the
+// same colours.
 void WriteGraphLine(GraphFiles& files, std::string_view line);

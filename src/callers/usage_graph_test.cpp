@@ -10,7 +10,9 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 #include "core/tasks.h"
+#include "core/web_settings.h"
 #include "support/fake_os.h"
+#include "support/page_cells.h"
 
 namespace {
 
@@ -138,6 +140,28 @@ TEST_F(DrawUsageGraphTest, WritesBothFilesOfTheLine) {
   EXPECT_EQ(ansi.rfind("\x1b[0m\x1b[2J", 0), 0u);
   EXPECT_EQ(ansi.size() - ansi.find_last_of('\n'), 1u);
   EXPECT_NE(fake->output.find("■ Auslastung"), std::string::npos);
+}
+
+TEST_F(DrawUsageGraphTest, ThePageHoldsTheAnsiFilesCells) {
+  fake->SetClock(2026, 12, 22);
+  WriteTimeLog(TimeLog({{3, 40}, {10, 600}, {11, 200}, {22, 90}}, "12-02-26"));
+  std::string web = fake->Host("www/bbs");
+  std::filesystem::create_directories(web);
+  SetActiveWebSettings({web, "", "", BrightMode::kBlink});
+  DrawUsageGraph();
+  SetActiveWebSettings({});
+  std::string html = ReadHostBytes(web + "/graph3.html");
+  pagecells::ExpectSameScreen(ReadHostBytes(fake->Host("DISPLAY/graph3.ans")), html, false);
+  EXPECT_NE(html.find("<title>Dαil¥ UsαGε GτapH s¡∩cε 12-02-26</title>"), std::string::npos);
+  EXPECT_EQ(fake->output.find("!"), std::string::npos) << fake->output;
+
+  // A directory that cannot be written costs the page, not the graph.
+  std::filesystem::remove(fake->Host("DISPLAY/graph3.ans"));
+  SetActiveWebSettings({fake->Host("nowhere"), "", "", BrightMode::kBlink});
+  DrawUsageGraph();
+  SetActiveWebSettings({});
+  EXPECT_TRUE(HostFileExists(fake->Host("DISPLAY/graph3.ans")));
+  EXPECT_NE(fake->output.find("nicht vorhanden"), std::string::npos) << fake->output;
 }
 
 TEST_F(DrawUsageGraphTest, MissingTimeLogOrDisplayDirectory) {

@@ -1,4 +1,4 @@
-// The four formats. Each makes one pass over the page and keeps only the
+// The display formats and the web page. Each makes one pass over the page and keeps only the
 // pending output and the row being written.
 #include <string>
 
@@ -6,6 +6,8 @@
 #include "core/setup_config.h"
 #include "display/display_files.h"
 #include "display/display_rows.h"
+#include "display/list_title.h"
+#include "display/web_page.h"
 
 // What the formats write into: a file in pieces, or kept whole.
 void DisplaySink::Put(std::string_view bytes) {
@@ -284,4 +286,17 @@ void EncodeRip(const DisplayDocument& document, const LayoutConfig& layout, Disp
     PutRipRow(out, DocumentRow(document, r), RowColours(document, r, layout), r, rip);
   rip.line += "!|#|#|#";
   out.Put(rip.line);
+}
+
+void EncodeHtml(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out) {
+  PutHtmlHead(out, ListTitle(layout), IsoTimeNow());
+  HtmlRows rows;
+  // The rows as the ANSI file draws them; the Enter prompt is the board's
+  // and has no place on a web page.
+  for (int r = 0; !IsEndOfDocument(document, r); ++r) {
+    PreparedRow row;
+    PrepareRow(DocumentRow(document, r), RowColours(document, r, layout), -1, row);
+    PutHtmlRow(out, rows, row.chars, row.attributes, row.textLength);
+  }
+  PutHtmlEnd(out);
 }

@@ -3,6 +3,7 @@
 #include "core/replace_file.h"
 #include "core/setup_config.h"
 #include "core/state.h"
+#include "display/web_page.h"
 
 namespace {
 
@@ -46,10 +47,20 @@ void WriteRipFile(const DisplayDocument& document, const LayoutConfig& layout) {
   WriteFormat(document, layout, ".rip", kPieceBytes, EncodeRip);
 }
 
+void WriteHtmlFile(const DisplayDocument& document, const LayoutConfig& layout) {
+  if (IsEndOfDocument(document, 0)) return;
+  ReplacementFile page;
+  DisplaySink sink;
+  if (!OpenWebPage(page, sink, HtmlFileName(layout.OutputName.view()))) return;
+  EncodeHtml(document, layout, sink);
+  FinishWebPage(page, sink);
+}
+
 void WriteDisplayFiles(const DisplayDocument& document, const LayoutConfig& layout) {
   if (IsEndOfDocument(document, 0)) return;
   if (Option(kOptAscii)) WriteAsciiFile(document, layout);
   if (Option(kOptAnsi)) WriteAnsiFile(document, layout);
   if (Option(kOptAvatar)) WriteAvatarFile(document, layout);
   if (Option(kOptRip)) WriteRipFile(document, layout);
+  WriteHtmlFile(document, layout);
 }

@@ -1,5 +1,6 @@
 // Display files for callers: a page written as ASCII (.asc), ANSI (.ans),
-// Avatar (.avt) and RIPscrip (.rip) into AnsiDir, named by the layout.
+// Avatar (.avt) and RIPscrip (.rip) into AnsiDir, named by the layout; and
+// as a web page (.html) into the html directory of the web settings.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +11,8 @@
 #include "display/display_page.h"
 
 // Each format whose OptionBits flag (8..11) is set, in the order ASCII, ANSI,
-// Avatar, RIP. An empty page writes nothing.
+// Avatar, RIP, then the web page when an html directory is set. An empty
+// page writes nothing.
 void WriteDisplayFiles(const DisplayDocument& document, const LayoutConfig& layout);
 
 // AnsiDir + OutputName + extension, replaced whole (core/replace_file.h); a
@@ -19,6 +21,9 @@ void WriteAsciiFile(const DisplayDocument& document, const LayoutConfig& layout)
 void WriteAnsiFile(const DisplayDocument& document, const LayoutConfig& layout);
 void WriteAvatarFile(const DisplayDocument& document, const LayoutConfig& layout);
 void WriteRipFile(const DisplayDocument& document, const LayoutConfig& layout);
+// The html directory + OutputName + ".html" (web_page.h's HtmlFileName); a
+// directory that cannot be written costs only the pages.
+void WriteHtmlFile(const DisplayDocument& document, const LayoutConfig& layout);
 
 // Two base-36 digits, high first; value 0..1295.
 std::string MegaNum2(int value);
@@ -40,3 +45,6 @@ void EncodeAscii(const DisplayDocument& document, const LayoutConfig& layout, Di
 void EncodeAnsi(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out);
 void EncodeAvatar(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out);
 void EncodeRip(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out);
+// UTF-8 HTML with the web settings' font and bright mode, the list's title
+// and the run's time; no Enter prompt, no control codes.
+void EncodeHtml(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out);

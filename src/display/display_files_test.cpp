@@ -10,35 +10,10 @@
 #include "core/helpers.h"
 #include "core/setup_config.h"
 #include "core/state.h"
+#include "display/page_fixture.h"
 #include "support/fake_os.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-using Encoder = void (*)(const DisplayDocument&, const LayoutConfig&, DisplaySink&);
-
-// A page whose row k is drawn from layout row k (up to 12 rows).
-struct Page {
-  ScopedFakeOs fake;
-  LayoutConfig layout{};
-  std::vector<uint8_t> memory = std::vector<uint8_t>(kLastCallersDocumentRows * kDocumentRowSize);
-  DisplayDocument document = DocumentAt(memory.data(), kLastCallersDocumentRows);
-  int rows = 0;
-
-  Page() { ClearDocument(document); }
-  void Row(const std::string& text, const Bytes& colours) {
-    layout.Rows[rows].text = text;
-    layout.Rows[rows].colours = std::string(colours.begin(), colours.end());
-    PlaceTemplateRow(document, rows, layout, rows);
-    ++rows;
-  }
-  void Row(const std::string& text, uint8_t colour) { Row(text, Bytes(text.size(), colour)); }
-  std::string Encode(Encoder encode) const {
-    DisplaySink sink;
-    encode(document, layout, sink);
-    return sink.pending;
-  }
-};
 
 const std::string kEsc = "\x1b";
 const std::string kReset = kEsc + "[0m";

@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "core/tasks.h"
 #include "core/version.h"
+#include "display/web_index.h"
 #include "platform/os.h"
 #include "ui/console_report.h"
 #include "ui/screen.h"
@@ -191,6 +192,8 @@ void RunDailyEvent() {
   if (HasSwitch("S", false)) BuildStatistics();
   if (HasSwitch("G", false)) DrawUsageGraph();
   if (HasSwitch("E", false)) RunDailyEvent();
+  // Once the run's pages are in place, the index lists them with the others.
+  UpdateWebIndex();
   SaveSetupConfig();
   Halt(0);
 }
