@@ -179,6 +179,14 @@ void SettleConfigConflict(const ConfigConflict& conflict, bool mine) {
     CopyConfigField(field, conflict.stored, mine ? LoadedConfig : Config);
 }
 
+void LockReplacedFile(DosFile& lock, ReplacedFileLock which) {
+  // A save takes a moment; one that never lets go must not stop the setup.
+  constexpr int kWaitMilliseconds = 10000;
+  const std::string config = ProgramBasePath + "cf1";
+  if (!FileExists(config) || !OpenFileOrReport(lock, config, 1, os::kModeDenyNone, kOpenExisting)) return;
+  WaitForLock(lock, static_cast<uint64_t>(which), os::kLockExclusive, kWaitMilliseconds);
+}
+
 void ScreenLayoutDefaults() {
   Config.BarColours[2].length = 1;
   Config.BarColours[2].chars[0] = 0x70;

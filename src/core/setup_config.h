@@ -202,4 +202,10 @@ void RefreshDayFlags();
 // fails later, or a rerun, does not do it again.
 void MarkDayDone(uint8_t flag);
 void ScreenLayoutDefaults();
+// A file the setup replaces whole cannot hold a lock that lasts: its lock is
+// a byte of the configuration file, which is written in place, past anything
+// a DOS program locks. `lock` stays closed when there is no configuration.
+struct DosFile;
+enum class ReplacedFileLock : uint64_t { kLevelRules = (uint64_t{1} << 40) + 1, kWebSettings };
+void LockReplacedFile(DosFile& lock, ReplacedFileLock which);
 bool Option(int bit);  // TestBit of OptionBits

@@ -5,6 +5,7 @@
 #include "core/report.h"
 #include "core/setup_config.h"
 #include "core/version.h"
+#include "core/web_ini_file.h"
 
 uint8_t* WorkBuffer = nullptr;
 std::string ProgramBasePath;
@@ -37,4 +38,6 @@ void ResetProcessState() {
     s->clear();
   std::memset(NetAddresses, 0, sizeof NetAddresses);
   TotalCalls = 0;
+  SetActiveWebSettings({});
+  LoadedWebSettings = {};
 }

@@ -4,21 +4,14 @@
 
 #include "core/file_access.h"
 #include "core/replace_file.h"
+#include "core/setup_config.h"
 #include "core/state.h"
 
 namespace {
 
 // Two setups leaving the Level Manager at once would each miss the other's
-// rules. The rule file is replaced whole, so its lock would not last: the
-// lock is a byte of the configuration file, which is written in place.
-constexpr uint64_t kRuleLockOffset = (uint64_t{1} << 40) + 1;
-constexpr int kRuleLockWaitMilliseconds = 10000;
-
-void LockRuleFile(DosFile& lock) {
-  const std::string config = ProgramBasePath + "cf1";
-  if (!FileExists(config) || !OpenFileOrReport(lock, config, 1, os::kModeDenyNone, kOpenExisting)) return;
-  WaitForLock(lock, kRuleLockOffset, os::kLockExclusive, kRuleLockWaitMilliseconds);
-}
+// rules; the rule file is replaced whole.
+void LockRuleFile(DosFile& lock) { LockReplacedFile(lock, ReplacedFileLock::kLevelRules); }
 
 std::vector<LevelRule> ReadStoredRules() {
   std::vector<LevelRule> stored(kMaxLevelRules + 1);

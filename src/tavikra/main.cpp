@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "core/tasks.h"
 #include "core/version.h"
+#include "core/web_ini_file.h"
 #include "display/web_index.h"
 #include "platform/os.h"
 #include "ui/console_report.h"
@@ -42,6 +43,8 @@ std::string NoConfiguration(std::string_view name, std::string_view why) {
   // A shutdown or a closed terminal ends the setup through the exit handler,
   // which gives the terminal back before its closing line.
   os::CatchStopSignals();
+  // The Web screen shows what counts; a damaged line is the batch report's.
+  LoadWebSettings(false);
   EnterFullScreen();
   SetCursorShape(0);
   WriteHeading(TitleText);
@@ -183,6 +186,7 @@ void RunDailyEvent() {
     PresentScreen();
   }
   WriteReportHeader();
+  LoadWebSettings(true);
   if (HasSwitch("L", false)) {
     BeginReplacementBatch();
     BuildLastCallers();
