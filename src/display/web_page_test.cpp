@@ -107,6 +107,23 @@ TEST(HtmlPage, RunsOfOneAttributeInOneSpanBlinkOrIce) {
   }
 }
 
+// Blanks with the blink bit as the ANSI file leaves them on an iCE screen: a
+// blank in column 1 takes the blink of the attribute before it, and a run the
+// file skips with a cursor forward is never painted.
+TEST(HtmlPage, IceBackgroundsOfBlanksAsTheAnsiFileShowsThem) {
+  WebPage page;
+  Web web({"x", "", "", BrightMode::kIce});
+  page.Row("AB", 0x07);
+  page.Row("  X", 0x87);
+  page.Row("X      Y", 0x87);
+  page.Row("X  Y", 0x87);
+  EXPECT_EQ(PreOf(page.Html()),
+            "<span class=\"f7 b0\">AB</span>\n"
+            "<span class=\"f7 b0\">  </span><span class=\"f7 b8\">X</span>\n"
+            "<span class=\"f7 b8\">X</span><span class=\"f7 b0\">      </span><span class=\"f7 b8\">Y</span>\n"
+            "<span class=\"f7 b8\">X  Y</span>");
+}
+
 TEST(HtmlPage, BlankRowsControlCodesAndNoPrompt) {
   Web web({"x", "", "", BrightMode::kBlink});
   WebPage page;
