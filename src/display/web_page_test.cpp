@@ -99,8 +99,8 @@ TEST(HtmlPage, RunsOfOneAttributeInOneSpanBlinkOrIce) {
   const std::string texts[] = {"ABCD", "ABCD", "A BC", "A BC"};
   for (size_t n = 0; n < std::size(cases); ++n) {
     const Case& c = cases[n];
+    WebPage page;  // its fake system starts with the web output off
     Web web({"x", "", "", c.bright});
-    WebPage page;
     page.Row(texts[n], c.colours);
     std::string pre = PreOf(page.Html());
     EXPECT_EQ(pre.substr(0, c.pre.size()), c.pre) << n << ": " << pre;
