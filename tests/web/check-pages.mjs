@@ -28,7 +28,7 @@
 // the check cannot be made (arguments, files, browser).
 import { createServer } from 'node:http';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import pngjs from 'pngjs';
@@ -169,7 +169,7 @@ function ansiPicture(ansFile, work, ice) {
   }
   const picture = PNG.sync.read(readFileSync(out));
   if (picture.width !== COLUMNS * CELL_WIDTH) unusable(`ansilove drew ${ansFile} ${picture.width} pixels wide`);
-  return { picture, cells: ansiCells(readFileSync(shown), COLUMNS) };
+  return { picture, file: out, cells: ansiCells(readFileSync(shown), COLUMNS) };
 }
 
 // The ANSI picture's cell colours, with blinking text hidden where asked:
@@ -379,7 +379,8 @@ async function writePictures(context, base, work, pagesDir, ansiDir, target, eve
     const shot = await screenshotCells(page, screen);
     const ansi = ansiPicture(path.join(ansiDir, `${name}.ans`), work, false);
     writeFileSync(`${target}-browser.png`, PNG.sync.write(shot.picture, { colorType: 2 }));
-    writeFileSync(`${target}-ansi.png`, PNG.sync.write(ansi.picture, { colorType: 2 }));
+    // ansilove's own file: 16 colours in 4 bits are smaller than any we write.
+    copyFileSync(ansi.file, `${target}-ansi.png`);
     return compareWithAnsi(name, screen, shot, ansi, false);
   } finally {
     await page.close();
