@@ -20,9 +20,9 @@
 //                   fetched anything but its stylesheet and font, or opened a
 //                   dialog
 //          index    index.html links every page, and only pages
-//          picture ARG  writes ARG-browser.png and ARG-ansi.png of the page
-//                   named by ARG's file name (e.g. docs/images/anrufer) in the
-//                   first two cells' colours
+//          picture ARG  writes ARG-browser.png (the page as drawn) and
+//                   ARG-ansi.png (ansilove's picture) of the list named by
+//                   ARG's file name in capitals (docs/images/anrufer: ANRUFER)
 //
 // Exits 0 when the check holds, 1 with the first differences otherwise, 2 when
 // the check cannot be made (arguments, files, browser).
@@ -272,10 +272,7 @@ async function pauseAnimations(page, time) {
 }
 
 async function animationsOf(page) {
-  return page.evaluate(() => document.getAnimations().map((a) => {
-    const timing = a.effect.getComputedTiming();
-    return { endTime: timing.endTime, name: a.animationName ?? '' };
-  }));
+  return page.evaluate(() => document.getAnimations().map((a) => ({ endTime: a.effect.getComputedTiming().endTime })));
 }
 
 // ---- the checks -------------------------------------------------------------
