@@ -154,7 +154,7 @@ void WriteGraphLine(GraphFiles& files, std::string_view line) {
     changeDue = false;
     files.ansi.Put(line[j]);
   }
-  if (files.html.file != nullptr) {
+  if (files.withPage) {
     int length = static_cast<int>(cellCount);
     while (length > 0 && cells[length - 1] == ' ') --length;
     PutHtmlRow(files.html, files.htmlRows, cells, attributes, length);
@@ -186,14 +186,14 @@ void DrawUsageGraph() {
   CreateGraphFile(ansi, files.ansi, ".ans");
   // The page is one more output of the same lines; its directory failing
   // costs only the page.
-  const bool withPage = OpenWebPage(page, files.html, GraphPageName());
-  if (withPage) PutHtmlHead(files.html, GraphHeading(timeLog), IsoTimeNow());
+  files.withPage = OpenWebPage(page, files.html, GraphPageName());
+  if (files.withPage) PutHtmlHead(files.html, GraphHeading(timeLog), IsoTimeNow());
   WriteGraph(files, graph, timeLog);
   files.ascii.Flush();
   files.ansi.Flush();
   ReplacementFile* both[] = {&ascii, &ansi};
   if (!CommitReplacementsOrReport(both, 2)) Halt(101);
-  if (!withPage) return;
+  if (!files.withPage) return;
   PutHtmlEnd(files.html);
   FinishWebPage(page, files.html);
 }

@@ -53,10 +53,11 @@ UsageGraph ComputeUsageGraph(const TimeLogRecord& timeLog, uint16_t days);
 // Row p (20 at the top down to 0) of the graph, code page 437.
 std::string GraphRow(const UsageGraph& graph, int p);
 
-// Both graph files, and the web page when there is one (html.file set);
-// line counts the lines written so far, attribute is the ANSI file's colour.
+// Both graph files, and the web page when withPage; line counts the lines
+// written so far, attribute is the ANSI file's colour.
 struct GraphFiles {
   DisplaySink ascii, ansi, html;
+  bool withPage = false;
   HtmlRows htmlRows;
   uint8_t attribute = 0x07;
   int line = 0;

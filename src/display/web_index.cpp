@@ -186,7 +186,7 @@ std::string IndexPage(const std::vector<WebIndexEntry>& entries) {
   std::string page =
       "<!DOCTYPE html><html lang=\"de\"><head><meta charset=\"utf-8\">"
       "<meta name=\"viewport\" content=\"width=device-width\">"
-      "<title>" + name + "</title><link rel=\"stylesheet\" href=\"tavikra.css\"></head>"
+      "<title>" + name + "</title><link rel=\"stylesheet\" href=\"tavikra.css\">" + FontFaceStyle() + "</head>"
       "<body class=\"index\"><h1>" + name + "</h1>\n<ul>\n";
   for (const WebIndexEntry& entry : entries) {
     page += "<li><a href=\"" + LinkOf(entry.fileName) + "\">" + HtmlEscapeUtf8(entry.title) + "</a>";

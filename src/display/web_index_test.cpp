@@ -127,12 +127,16 @@ TEST(WebIndex, RunsAtTheSameTimeLoseNoEntry) {
     for (int n = 0; n < kRuns; ++n) {
       children[n] = fork();
       if (children[n] == 0) {
+        // Waiting for the lock takes real time here, as in a run.
+        os::Seam seam = os::Installed();
+        seam.clock = os::HostSeam().clock;
+        os::Install(seam);
         close(gate[1]);
         char c;
         (void)!read(gate[0], &c, 1);
         board.Publish("R" + std::to_string(round) + "L" + std::to_string(n), "Liste " + std::to_string(n));
         UpdateWebIndex();
-        _exit(0);
+        _exit(board.fake->output.empty() ? 0 : 1);
       }
     }
     close(gate[0]);

@@ -4,14 +4,13 @@
 
 #include "core/dates.h"
 #include "core/file_access.h"
+#include "core/report.h"
 #include "platform/cp437.h"
+#include "platform/failure_text.h"
 #include "platform/os.h"
 #include "platform/path_names.h"
 
 namespace {
-
-// A whole page is written in one piece.
-constexpr size_t kPagePieceBytes = 64 * 1024;
 
 // Pages go on after a failure only into another directory: one report a run.
 std::string failedDirectory;
@@ -85,6 +84,12 @@ std::string CssUrlString(std::string_view url) {
   return out + "\"";
 }
 
+std::string FontFaceStyle() {
+  const std::string& font = ActiveWebSettings().fontUrl;
+  if (font.empty()) return "";
+  return "<style>@font-face{font-family:\"TAVIKRA PC\";src:url(" + CssUrlString(font) + ")}</style>";
+}
+
 std::string IsoTimeNow() {
   os::ClockReading now = os::CurrentClock().Now();
   DateRec date{static_cast<int16_t>(now.year), static_cast<int16_t>(now.month),
@@ -108,9 +113,7 @@ void PutHtmlHead(DisplaySink& out, std::string_view titleCp437, std::string_view
           "<meta name=\"generator\" content=\"TAVIK!RA\">");
   out.Put("<meta name=\"generated\" content=\"" + HtmlEscapeUtf8(generated) + "\">");
   out.Put("<title>" + HtmlText(titleCp437) + "</title><link rel=\"stylesheet\" href=\"tavikra.css\">");
-  const std::string& font = ActiveWebSettings().fontUrl;
-  if (!font.empty())
-    out.Put("<style>@font-face{font-family:\"TAVIKRA PC\";src:url(" + CssUrlString(font) + ")}</style>");
+  out.Put(FontFaceStyle());
   // The parser drops one line end right after <pre>: the rows start after it.
   out.Put("</head><body><pre class=\"screen\">\n");
 }
@@ -155,14 +158,24 @@ bool OpenWebPage(ReplacementFile& page, DisplaySink& sink, std::string_view file
     failedDirectory = directory;
     return false;
   }
+  // Kept whole until FinishWebPage writes it.
   sink = DisplaySink{};
-  sink.file = &page.file;
-  sink.flushAbove = kPagePieceBytes;
   return true;
 }
 
 void FinishWebPage(ReplacementFile& page, DisplaySink& sink) {
-  sink.Flush();
+  os::Files& files = os::CurrentFiles();
+  // Not through WriteBytes, which ends the run: a full disk under the web
+  // directory must not cost the display files of the same task.
+  if (files.Write(page.file.handle, sink.pending.data(), sink.pending.size()) != 0) {
+    std::string_view cause = os::FailureCauseText(files.LastFailureCause(), false);
+    WriteLine("  ! Schreibfehler in " + cp437::FromUtf8(page.target) + ": " + std::string(cause));
+    failedDirectory = ActiveWebSettings().htmlDirectory;
+    DropReplacement(page);
+    sink.pending.clear();
+    return;
+  }
+  sink.pending.clear();
   FinishReplacement(page);
   pagesWritten = true;
 }

@@ -20,6 +20,10 @@ std::string HtmlEscapeUtf8(std::string_view utf8);
 // the rule or the style element.
 std::string CssUrlString(std::string_view url);
 
+// The style element that names the web settings' font for the pages'
+// "TAVIKRA PC"; empty without a font URL.
+std::string FontFaceStyle();
+
 // The run's clock as ISO 8601 with the zone offset: "2027-01-05T22:50:54+01:00".
 std::string IsoTimeNow();
 

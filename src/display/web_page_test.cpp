@@ -206,4 +206,29 @@ TEST(WriteHtmlFile, AnUnwritableDirectoryCostsOnlyThePages) {
   EXPECT_EQ(lines, 1u) << page.fake->output;
 }
 
+TEST(WriteHtmlFile, AFullDiskUnderThePagesCostsOnlyThePages) {
+  WebPage page;
+  BatchMode = true;
+  std::filesystem::create_directories(page.fake->Host("DISPLAY"));
+  std::filesystem::create_directories(page.fake->Host("www"));
+  AnsiDir = "C:\\DISPLAY\\";
+  Web settings({page.fake->Host("www"), "", "", BrightMode::kBlink});
+  page.Row("Anna Berg", 0x0E);
+  page.layout.OutputName = "EINS";
+  SetBit(Config.OptionBits, kOptAnsi, 1);
+  BeginReplacementBatch();
+  page.fake->FailWriteAfter(2);  // the ANSI file's one write goes through, the page's fails
+  WriteDisplayFiles(page.document, page.layout);
+  page.layout.OutputName = "ZWEI";
+  WriteDisplayFiles(page.document, page.layout);
+  EndReplacementBatch();
+  EXPECT_TRUE(HostFileExists(page.fake->Host("DISPLAY/EINS.ans")));
+  EXPECT_TRUE(HostFileExists(page.fake->Host("DISPLAY/ZWEI.ans")));
+  EXPECT_NE(page.fake->output.find("Schreibfehler in " + page.fake->Host("www/EINS.html")), std::string::npos)
+      << page.fake->output;
+  // No page, no temporary file left behind, no second report for ZWEI.
+  EXPECT_TRUE(std::filesystem::is_empty(page.fake->Host("www")));
+  EXPECT_EQ(page.fake->output.find("ZWEI"), std::string::npos) << page.fake->output;
+}
+
 }  // namespace
