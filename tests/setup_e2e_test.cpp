@@ -135,6 +135,7 @@ constexpr MainEntry kMainMenu[] = {
     {"Event", 41, 8, 13, "What to do on the daily event"},
     {"Directories", 61, 6, 11, "Directories of all files needed"},
     {"Auto\u00A0Config", 61, 7, 11, "Read the config.ra file (needs RA environment variable)"},
+    {"Web", 61, 8, 11, "Die Listen als Webseiten und JSON-Dateien"},
     {"Setup", 61, 10, 11, "Set\u00A0up\u00A0the\u00A0Menu style"},
 };
 
@@ -255,9 +256,11 @@ TEST_P(SetupMainMenu, OpensOnUserEditorAndTheBarFollowsTheArrowKeys) {
       {"Left", "User Global", 5},   {"Up", "User Editor", 5},
       {"Right", "Lastcallers", 20}, {"Right", "Level Manager", 41},
       {"Down", "Messages", 41},     {"Down", "Event", 41},
-      {"Right", "Setup", 5},        {"Left", "Event", 41},
+      {"Right", "Web", 61},         {"Right", "Setup", 5},
+      {"Left", "Web", 61},          {"Left", "Event", 41},
       {"Down", "Directories", 61},  {"Down", "Auto\u00A0Config", 61},
-      {"Down", "Setup", 61},        {"Right", "User Editor", 5},
+      {"Down", "Web", 61},          {"Down", "Setup", 61},
+      {"Right", "User Editor", 5},
   };
   const MainEntry* from = &kMainMenu[0];
   for (const Step& step : steps) {

@@ -6,6 +6,7 @@
 #include "core/setup_config.h"
 #include "setup/level_list.h"
 #include "setup/menu_items.h"
+#include "setup/web_settings_edit.h"
 #include "userbase/user_record.h"
 
 uint8_t LayoutBuffer[kLayoutBufferSize];
@@ -30,8 +31,12 @@ BindingTarget TargetOfRegistered(int binding) {
   size_t n = static_cast<size_t>(binding - kFirstRegistered);
   if (binding < kFirstRegistered || n >= places.size()) return {};
   const BindingPlace& place = places[n];
-  return place.record == BoundRecord::kConfig ? Span(Config, place.offset, place.size)
-                                              : Span(CurrentUser, place.offset, place.size);
+  switch (place.record) {
+    case BoundRecord::kConfig: return Span(Config, place.offset, place.size);
+    case BoundRecord::kUser: return Span(CurrentUser, place.offset, place.size);
+    case BoundRecord::kWebSettings: return Span(WebEdit, place.offset, place.size);
+  }
+  return {};
 }
 
 #define USER(field, size) Span(CurrentUser, offsetof(UserRecord, field), size)

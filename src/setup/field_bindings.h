@@ -15,7 +15,7 @@ BindingTarget TargetOf(int binding);
 
 // A binding made from the member it binds (see Bind in menu_table_parts.h):
 // the table names the member, the binding's number and size come from it.
-enum class BoundRecord : uint8_t { kConfig, kUser };
+enum class BoundRecord : uint8_t { kConfig, kUser, kWebSettings };
 struct BindingPlace {
   BoundRecord record;
   size_t offset;

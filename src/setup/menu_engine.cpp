@@ -19,6 +19,7 @@
 #include "setup/user_list.h"
 #include "setup/user_sorter.h"
 #include "setup/user_save.h"
+#include "setup/web_settings_edit.h"
 #include "userbase/user_record.h"
 
 MenuEngine Engine;
@@ -47,7 +48,8 @@ bool RunsItsOwnKeys(int kind) { return kind == kUserList || kind == kLevelList; 
 
 int Tall() { return TallScreen ? 1 : 0; }
 
-uint32_t ConfigChecksum() { return Crc32Block(&Config, sizeof Config); }
+// The settings the exit dialog offers to save: the configuration and the Web screen's.
+uint32_t ConfigChecksum() { return Crc32Block(&Config, sizeof Config) ^ ~Crc32Block(&WebEdit, sizeof WebEdit); }
 uint32_t UserChecksum() { return Crc32Block(&CurrentUser, sizeof CurrentUser); }
 uint32_t LayoutChecksum() { return Crc32Block(LayoutBuffer, sizeof LayoutBuffer); }
 
@@ -488,6 +490,7 @@ void StartMenuEngine(int startMode) {
   Engine.walkingFields = false;
   Engine.notice.clear();
   Engine.layoutSlot = 0;
+  LoadWebSettingsEdit();
   Engine.configCrc = ConfigChecksum();
   Engine.user.entryCrc = UserChecksum();
   Engine.layoutCrc = LayoutChecksum();

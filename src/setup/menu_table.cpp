@@ -53,6 +53,7 @@ void AddBaseMenus(MenuBuilder& t) {
   t.Row(OpenMenuEntry(16, {61, 6, 11}), "Directories"_cp, "Directories of all files needed"_cp);
   t.Row(Entry(kAutoConfig, {61, 7, 11}, 0), "Auto\u00a0Config"_cp,
         "Read the config.ra file (needs RA environment variable)"_cp);
+  t.Row(OpenMenuEntry(17, {61, 8, 11}), "Web"_cp, "Die Listen als Webseiten und JSON-Dateien"_cp);
   t.Row(OpenMenuEntry(18, {61, 10, 11}), "Setup"_cp, "Set\u00a0up\u00a0the\u00a0Menu style"_cp);
 
   // Menu 3: the user editor's list.
@@ -164,6 +165,24 @@ void AddDirectories(MenuBuilder& t) {
   t.Then(BackStep(1));
 }
 
+// The settings of tavik!ra.ini; host paths and a URL, kept as typed.
+void AddWeb(MenuBuilder& t) {
+  t.push_back(Box(17, 0, 1, 5, 79, 9, 10));
+  t.BoxText("Web", TitleBlanks::kHard);
+  t.Label(3, 10, "[Blinkende Zeichen]"_cp);
+  t.push_back(Header(kBack, 1));
+  t.Row(TextLike(kTextField, {3, 6, 8}, Bind(&WebSettingsEdit::htmlDirectory), 0, 66), "HTML   :"_cp,
+        "Verzeichnis für die Listen als Webseiten [leer: keine Webseiten]"_cp);
+  t.Row(TextLike(kTextField, {3, 7, 8}, Bind(&WebSettingsEdit::jsonDirectory), 0, 66), "JSON   :"_cp,
+        "Verzeichnis für die Listen als JSON-Dateien [leer: keine JSON-Dateien]"_cp);
+  t.Row(TextLike(kTextField, {3, 8, 8}, Bind(&WebSettingsEdit::fontUrl), 0, 66), "Font   :"_cp,
+        "URL der PC-Schrift für die Webseiten [leer: Monospace-Schrift des Browsers]"_cp);
+  const Binding bright = Bind(&WebSettingsEdit::bright);
+  t.Row(ChoiceButton({3, 11, 12}, bright, 0, kWebBlink), "Blinken"_cp, "Blinkende Zeichen blinken auch im Browser"_cp);
+  t.Row(ChoiceButton({20, 11, 15}, bright, 0, kWebIce), "iCE-Farben"_cp,
+        "Helle Hintergrundfarben statt Blinken [iCE]"_cp);
+}
+
 void AddExitFlow(MenuBuilder& t) {
   // Menu 28.
   t.push_back(Picture(28, 3, 20, 7));
@@ -188,6 +207,7 @@ BuiltTable BuildTable() {
   AddMessages(t);
   AddEvent(t);
   AddDirectories(t);
+  AddWeb(t);
   AddMenuStyleMenu(t);
   AddUserEditorMenus(t);
   AddLevelRuleMenu(t);

@@ -12,6 +12,7 @@
 #include "core/setup_config.h"
 #include "setup/field_bindings.h"
 #include "setup/menu_items.h"
+#include "setup/web_settings_edit.h"
 #include "userbase/user_record.h"
 #include "ui/screen_text_builder.h"
 
@@ -80,6 +81,10 @@ Binding Bind(Member SetupConfig::*member) {
 template <typename Member>
 Binding Bind(Member UserRecord::*member) {
   return BindMember(BoundRecord::kUser, CurrentUser, CurrentUser.*member);
+}
+template <typename Member>
+Binding Bind(Member WebSettingsEdit::*member) {
+  return BindMember(BoundRecord::kWebSettings, WebEdit, WebEdit.*member);
 }
 
 // The help lines of the questions drawn in the exit dialog's box (ui's

@@ -8,12 +8,14 @@
 #include "core/setup_config_fields.h"
 #include "setup/layout_store.h"
 #include "setup/notice_box.h"
+#include "setup/web_settings_edit.h"
 
 SettingsSaveEnd SaveSettingsAsked() {
   for (;;) {
     ConfigConflict conflict;
     switch (SaveChangedSettings(conflict)) {
-      case ConfigSave::kSaved: return SettingsSaveEnd::kSaved;
+      case ConfigSave::kSaved:
+        return SaveWebSettingsEdit() ? SettingsSaveEnd::kSaved : SettingsSaveEnd::kNotSaved;
       case ConfigSave::kNotOpened: return SettingsSaveEnd::kNotSaved;
       case ConfigSave::kConflict: break;
     }
