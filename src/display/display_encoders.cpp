@@ -74,6 +74,15 @@ int BlankRun(const PreparedRow& row, int from, uint8_t attribute) {
   return run;
 }
 
+// The blanks from column i on that the ANSI file skips with a cursor
+// forward (a run of 5 or more alike on black); 0 when it writes column i.
+int CursorForwardRun(const PreparedRow& row, int i) {
+  uint8_t a = row.attributes[i - 1];
+  if (!IsBlank(row.chars[i - 1]) || HasBackground(a)) return 0;
+  int run = BlankRun(row, i, a);
+  return run >= 5 ? run : 0;
+}
+
 void PutAnsiRow(DisplaySink& out, const uint8_t* chars, std::string_view colours,
                 uint8_t& current, LineEnds& lineEnds) {
   PreparedRow row;
@@ -86,16 +95,12 @@ void PutAnsiRow(DisplaySink& out, const uint8_t* chars, std::string_view colours
   for (int i = 1; i <= row.textLength;) {
     uint8_t a = row.attributes[i - 1];
     if (a != current) PutAnsiAttribute(out, current, a);
-    uint8_t ch = row.chars[i - 1];
-    if (IsBlank(ch) && !HasBackground(a)) {
-      int run = BlankRun(row, i, a);
-      if (run >= 5) {
-        out.Put("\x1b[" + std::to_string(run) + "C");
-        i += run;
-        continue;
-      }
+    if (int run = CursorForwardRun(row, i)) {
+      out.Put("\x1b[" + std::to_string(run) + "C");
+      i += run;
+      continue;
     }
-    out.Put(static_cast<char>(ch));
+    out.Put(static_cast<char>(row.chars[i - 1]));
     ++i;
   }
   if (HasBackground(current)) {
@@ -288,14 +293,36 @@ void EncodeRip(const DisplayDocument& document, const LayoutConfig& layout, Disp
   out.Put(rip.line);
 }
 
+namespace {
+// The attribute the ANSI file holds after a row: its last column's, the
+// background cleared at the line end. A blank in column 1 of the next row
+// takes its blink, which iCE colours show as a bright background.
+uint8_t AnsiAttributeAfter(const PreparedRow& row, uint8_t current) {
+  return row.textLength == 0 ? current : static_cast<uint8_t>(row.attributes[row.textLength - 1] & kAllButBackground);
+}
+
+// Cells the ANSI file skips are never painted: they stay black even where
+// their blink bit would make an iCE background bright.
+void ClearBlinkOfSkippedBlanks(PreparedRow& row) {
+  for (int i = 1; i <= row.textLength;) {
+    int run = CursorForwardRun(row, i);
+    for (int k = 0; k < run; ++k) row.attributes[i - 1 + k] &= 0x7F;
+    i += run ? run : 1;
+  }
+}
+}  // namespace
+
 void EncodeHtml(const DisplayDocument& document, const LayoutConfig& layout, DisplaySink& out) {
   PutHtmlHead(out, ListTitle(document, layout), IsoTimeNow());
   HtmlRows rows;
-  // The rows as the ANSI file draws them; the Enter prompt is the board's
-  // and has no place on a web page.
+  // The rows as the ANSI file draws them, column 1 included; the Enter
+  // prompt is the board's and has no place on a web page.
+  uint8_t ansiCurrent = 7;
   for (int r = 0; !IsEndOfDocument(document, r); ++r) {
     PreparedRow row;
-    PrepareRow(DocumentRow(document, r), RowColours(document, r, layout), -1, row);
+    PrepareRow(DocumentRow(document, r), RowColours(document, r, layout), ansiCurrent, row);
+    ansiCurrent = AnsiAttributeAfter(row, ansiCurrent);
+    ClearBlinkOfSkippedBlanks(row);
     PutHtmlRow(out, rows, row.chars, row.attributes, row.textLength);
   }
   PutHtmlEnd(out);

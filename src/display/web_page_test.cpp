@@ -99,12 +99,29 @@ TEST(HtmlPage, RunsOfOneAttributeInOneSpanBlinkOrIce) {
   const std::string texts[] = {"ABCD", "ABCD", "A BC", "A BC"};
   for (size_t n = 0; n < std::size(cases); ++n) {
     const Case& c = cases[n];
-    WebPage page;
+    WebPage page;  // its fake system starts with the web output off
     Web web({"x", "", "", c.bright});
     page.Row(texts[n], c.colours);
     std::string pre = PreOf(page.Html());
     EXPECT_EQ(pre.substr(0, c.pre.size()), c.pre) << n << ": " << pre;
   }
+}
+
+// Blanks with the blink bit as the ANSI file leaves them on an iCE screen: a
+// blank in column 1 takes the blink of the attribute before it, and a run the
+// file skips with a cursor forward is never painted.
+TEST(HtmlPage, IceBackgroundsOfBlanksAsTheAnsiFileShowsThem) {
+  WebPage page;
+  Web web({"x", "", "", BrightMode::kIce});
+  page.Row("AB", 0x07);
+  page.Row("  X", 0x87);
+  page.Row("X      Y", 0x87);
+  page.Row("X  Y", 0x87);
+  EXPECT_EQ(PreOf(page.Html()),
+            "<span class=\"f7 b0\">AB</span>\n"
+            "<span class=\"f7 b0\">  </span><span class=\"f7 b8\">X</span>\n"
+            "<span class=\"f7 b8\">X</span><span class=\"f7 b0\">      </span><span class=\"f7 b8\">Y</span>\n"
+            "<span class=\"f7 b8\">X  Y</span>");
 }
 
 TEST(HtmlPage, BlankRowsControlCodesAndNoPrompt) {
