@@ -154,7 +154,8 @@ TEST(Package, HoldsTheProgramsTheDocumentsAndTheLayoutsAsDebianWantsThem) {
   for (const char* path : {"copyright", "changelog.gz"}) EXPECT_TRUE(has(kDocDir + path)) << path;
   std::map<std::string, uintmax_t> documents = {{"README.md", fs::file_size(e2e::SourceDir() / "README.md")}};
   for (const auto& entry : fs::directory_iterator(e2e::SourceDir() / "docs"))
-    if (entry.path().extension() == ".md") documents["docs/" + entry.path().filename().string()] = entry.file_size();
+    if (entry.path().extension() == ".md" || entry.path().string().ends_with(".schema.json"))
+      documents["docs/" + entry.path().filename().string()] = entry.file_size();
   for (const auto& [name, size] : documents) {
     bool compressed = size > kLargestPlainDocument;
     EXPECT_TRUE(has(kDocDir + name + (compressed ? ".gz" : ""))) << name << ", " << size << " bytes";
