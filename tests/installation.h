@@ -24,6 +24,13 @@ inline std::string CMakeCommand() {
   return "cmake";
 }
 
+// man as it shows a page on a UTF-8 terminal of 80 columns, into a file.
+// Without the libfaketime of the suite's run on another day, which man's
+// sandbox refuses; a page does not depend on the clock.
+inline std::string ManCommand(const std::string& arguments) {
+  return "env -u LD_PRELOAD LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat man " + arguments;
+}
+
 struct Installation {
   TempDir dir;
   std::string prefix = dir.path + "/usr";

@@ -44,12 +44,7 @@ Output RunApart(const std::string& commandLine) {
   return {r.exitCode, r.output, e2e::ReadFile(errors)};
 }
 
-// As man shows it on a UTF-8 terminal of 80 columns, into a file. Without
-// the libfaketime of the suite's run on another day, which man's sandbox
-// refuses; a page does not depend on the clock.
-std::string ManCommand(const std::string& arguments) {
-  return "env -u LD_PRELOAD LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat man " + arguments;
-}
+using e2e::ManCommand;
 
 std::string BuiltPage(const std::string& name) { return (e2e::BuildDir() / "man/man1" / (name + ".1")).string(); }
 

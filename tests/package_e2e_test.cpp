@@ -277,8 +277,8 @@ TEST(Package, EveryManualPageReadsWithoutAWarning) {
   if (!fs::is_directory(pages)) return;  // none yet: the contents' test names the missing ones
   for (const auto& entry : fs::directory_iterator(pages)) {
     // Only the warnings: the page itself goes to /dev/null.
-    e2e::RunResult r = e2e::RunCommand("/", "sh -c 'man --warnings -l \"$0\" >/dev/null' " + e2e::Quote(entry.path().string()),
-                                       {{"MANWIDTH", "80"}, {"LC_ALL", "C.UTF-8"}});
+    e2e::RunResult r = e2e::RunCommand(
+        "/", "sh -c " + e2e::Quote(e2e::ManCommand("--warnings -l " + e2e::Quote(entry.path().string())) + " >/dev/null"));
     EXPECT_EQ(r.exitCode, 0) << entry.path() << "\n" << r.output;
     EXPECT_EQ(r.output, "") << entry.path();
   }
