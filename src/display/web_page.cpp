@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/dates.h"
 #include "core/file_access.h"
 #include "core/report.h"
+#include "display/list_json.h"
 #include "platform/cp437.h"
 #include "platform/failure_text.h"
 #include "platform/os.h"
@@ -15,8 +15,6 @@ namespace {
 // Pages go on after a failure only into another directory: one report a run.
 std::string failedDirectory;
 bool pagesWritten = false;
-
-constexpr int32_t kUnixEpochDay = 2440588;  // day number of 1970-01-01
 
 void AppendEscaped(std::string& out, char32_t cp) {
   switch (cp) {
@@ -37,12 +35,6 @@ std::string SpanClass(uint8_t attribute, BrightMode bright) {
 }
 
 bool IsControlCode(uint8_t c) { return c < 0x20; }
-
-std::string TwoDigits(int n) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", n);
-  return text;
-}
 
 }  // namespace
 
@@ -90,22 +82,7 @@ std::string FontFaceStyle() {
   return "<style>@font-face{font-family:\"TAVIKRA PC\";src:url(" + CssUrlString(font) + ")}</style>";
 }
 
-std::string IsoTimeNow() {
-  os::ClockReading now = os::CurrentClock().Now();
-  DateRec date{static_cast<int16_t>(now.year), static_cast<int16_t>(now.month),
-               static_cast<int16_t>(now.day), -1};
-  // The clock's fields are local time; how far they lie from its Unix
-  // seconds is the zone, in whole minutes.
-  int64_t local = static_cast<int64_t>(DayNumber(date) - kUnixEpochDay) * 86400 + now.hour * 3600 +
-                  now.minute * 60 + now.second;
-  int64_t offset = local - now.unixSeconds;
-  int minutes = static_cast<int>((offset >= 0 ? offset + 30 : offset - 30) / 60);
-  char sign = minutes < 0 ? '-' : '+';
-  if (minutes < 0) minutes = -minutes;
-  return std::to_string(now.year) + "-" + TwoDigits(now.month) + "-" + TwoDigits(now.day) + "T" +
-         TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second) + sign +
-         TwoDigits(minutes / 60) + ":" + TwoDigits(minutes % 60);
-}
+std::string IsoTimeNow() { return IsoTimeWithOffset(os::CurrentClock().Now()); }
 
 void PutHtmlHead(DisplaySink& out, std::string_view titleCp437, std::string_view generated) {
   out.Put("<!DOCTYPE html><html lang=\"de\"><head><meta charset=\"utf-8\">"
