@@ -5,7 +5,7 @@
 #include "core/report.h"
 #include "core/setup_config.h"
 #include "core/version.h"
-#include "core/web_ini_file.h"
+#include "core/web_settings.h"
 
 uint8_t* WorkBuffer = nullptr;
 std::string ProgramBasePath;

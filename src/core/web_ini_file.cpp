@@ -7,8 +7,6 @@
 #include "core/setup_config.h"
 #include "core/state.h"
 
-WebSettings LoadedWebSettings;
-
 namespace {
 
 enum class Stored { kRead, kMissing, kTooLong, kNotOpened };

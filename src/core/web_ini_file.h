@@ -14,9 +14,6 @@ std::string WebIniPath();
 // does not write it.
 inline constexpr size_t kWebIniMaxFileBytes = 1 << 20;
 
-// The settings as the run loaded them, or the setup stored them last: what
-// differs from them in the setup is what its save puts onto the file.
-extern WebSettings LoadedWebSettings;
 // Reads the file and makes what it says the run's settings (a missing file:
 // every output off). `report`: one report line for each line that does not
 // count, naming the file, the line and what is done instead.

@@ -1,5 +1,7 @@
 #include "core/web_settings.h"
 
+WebSettings LoadedWebSettings;
+
 namespace {
 WebSettings active;
 }

@@ -19,3 +19,6 @@ struct WebSettings {
 // output is off.
 const WebSettings& ActiveWebSettings();
 void SetActiveWebSettings(const WebSettings& settings);
+// The settings as the run loaded them, or the setup stored them last: what
+// differs from them in the setup is what its save puts onto the file.
+extern WebSettings LoadedWebSettings;

@@ -9,20 +9,6 @@
 #include "display/list_title.h"
 #include "display/web_page.h"
 
-// What the formats write into: a file in pieces, or kept whole.
-void DisplaySink::Put(std::string_view bytes) {
-  pending.append(bytes);
-  if (file != nullptr && pending.size() > flushAbove) Flush();
-}
-
-void DisplaySink::Put(char c) { Put(std::string_view(&c, 1)); }
-
-void DisplaySink::Flush() {
-  if (file == nullptr || pending.empty()) return;
-  WriteBytes(*file, pending.data(), pending.size());
-  pending.clear();
-}
-
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
