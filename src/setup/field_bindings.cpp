@@ -81,11 +81,24 @@ BindingTarget TargetOf(int binding) {
   }
 }
 
+namespace {
+// A menu item names its binding in one byte.
+constexpr size_t kRegisteredRoom = 256 - kFirstRegistered;
+bool registeredFull = false;
+}  // namespace
+
 int RegisterBinding(BindingPlace place) {
   std::vector<BindingPlace>& places = Registered();
   for (size_t n = 0; n < places.size(); ++n)
     if (places[n].record == place.record && places[n].offset == place.offset && places[n].size == place.size)
       return kFirstRegistered + static_cast<int>(n);
+  // A number past the byte would wrap round to another field's binding.
+  if (places.size() == kRegisteredRoom) {
+    registeredFull = true;
+    return 0;
+  }
   places.push_back(place);
   return kFirstRegistered + static_cast<int>(places.size()) - 1;
 }
+
+bool RegisteredBindingsOverflowed() { return registeredFull; }

@@ -21,7 +21,10 @@ struct BindingPlace {
   size_t offset;
   size_t size;
 };
-int RegisterBinding(BindingPlace place);  // the same place gets the same binding
+// The same place gets the same binding; 0 (naming nothing) once the numbers
+// a menu item can hold are used up, which RegisteredBindingsOverflowed tells.
+int RegisterBinding(BindingPlace place);
+bool RegisteredBindingsOverflowed();
 
 
 // The layout being edited, one record of the layout file.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "setup/field_bindings.h"
 #include "ui/screen.h"
 
 namespace {
@@ -109,5 +110,6 @@ BuiltTable MenuBuilder::Finish() {
   }
   for (int landmark : table_.landmarks)
     if (landmark == 0) table_.faults.push_back("a landmark without its item");
+  if (RegisteredBindingsOverflowed()) table_.faults.push_back("more bound members than a menu item can name");
   return std::move(table_);
 }
