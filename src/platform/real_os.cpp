@@ -200,7 +200,17 @@ class HostConsole : public Console {
     terminal::Present(cells, rows, cursorRow, cursorColumn, cursorShape);
   }
   bool KeyWaiting() override { return terminal::KeyWaiting(PendingStopSignal); }
-  KeyPress ReadKey() override { return terminal::ReadKey(PendingStopSignal); }
+  KeyPress ReadKey() override {
+    KeyPress key = terminal::ReadKey(PendingStopSignal);
+    // A terminal whose line is gone without its hangup reaching us (sent to
+    // another process group, or the terminal not ours) ends the program as
+    // the hangup would, instead of answering Esc to every read for ever.
+    if (terminal::InputEnded()) {
+      NoteStop(SIGHUP);
+      return {0, 0};
+    }
+    return key;
+  }
   void EnterFullScreen() override { terminal::EnterFullScreen(); }
   void LeaveFullScreen() override { terminal::LeaveFullScreen(); }
   // The PC speaker has no counterpart; a terminal at least rings its bell.

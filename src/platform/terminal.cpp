@@ -591,6 +591,7 @@ struct TerminalState {
   bool partial = false;           // the decoder holds the start of a sequence
   int64_t lastInputAt = 0;        // milliseconds, monotonic
   int escapeWait = kDefaultEscapeWait;
+  bool inputEnded = false;        // read gave the end or a lasting error
   struct sigaction previousFatal[NSIG];
 };
 
@@ -887,7 +888,10 @@ bool ReadInput() {
   ssize_t n;
   do n = read(0, buffer, room);
   while (n < 0 && errno == EINTR);
-  if (n <= 0) return false;
+  if (n <= 0) {
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) s.inputEnded = true;
+    return false;
+  }
   s.decoder->Push(std::string_view(buffer, static_cast<size_t>(n)));
   s.lastInputAt = NowMilliseconds();
   s.partial = s.decoder->Decode(false, &keys);
@@ -975,6 +979,8 @@ KeyPress ReadKey(int (*pendingStop)()) {
     }
   }
 }
+
+bool InputEnded() { return State().inputEnded; }
 
 void Present(const Cell* cells, int rows, int cursorRow, int cursorColumn, int cursorShape) {
   if (!OutputIsTerminal()) return;

@@ -84,6 +84,9 @@ void LeaveFullScreen();
 bool KeyWaiting(int (*pendingStop)());
 // {0, 0} when a stop signal is pending; Esc when there is no input.
 KeyPress ReadKey(int (*pendingStop)());
+// The terminal's input has ended (its line is gone): every read from now on
+// would answer at once.
+bool InputEnded();
 void Present(const Cell* cells, int rows, int cursorRow, int cursorColumn, int cursorShape);
 void Bell();
 int Rows();
