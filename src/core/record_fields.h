@@ -14,13 +14,13 @@
 // byte would never be merged or be merged twice.
 struct RecordField {
   uint16_t offset = 0;
-  uint16_t size = 0;         // bytes; 1 for bits of one byte
-  uint8_t bitMask = 0;       // 0: the whole bytes; else these bits of the byte at offset
-  bool text = false;         // a string[size - 1]: its length and that many characters count
+  uint16_t size = 0;          // bytes; 1 for bits of one byte
+  uint8_t bitMask = 0;        // 0: the whole bytes; else these bits of the byte at offset
+  bool text = false;          // a string[size - 1]: its length and that many characters count
   uint16_t pairedOffset = 0;  // a second range that belongs to the field, taken the
   uint16_t pairedSize = 0;    // same way (a date's century); size 0: none
-  bool runState = false;     // written by every save from the saving process, never merged
-  std::string name;          // as the record's owner shows it
+  bool runState = false;      // written by every save from the saving process, never merged
+  std::string name;           // as the record's owner shows it
 };
 
 template <class Record>
