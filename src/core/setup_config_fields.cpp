@@ -1,7 +1,5 @@
 #include "core/setup_config_fields.h"
 
-#include <cstring>
-
 namespace {
 
 const char* const kPathNames[6] = {"Systemverzeichnis",         "Ansi/Ascii-Verzeichnis",
@@ -59,8 +57,10 @@ class FieldTable {
     Run(offsetof(SetupConfig, DayFlags), 1, "Tagesschritte");
     Add(offsetof(SetupConfig, reserved38), 23, "reserviert (Byte 38)");
     for (int bit = 0; bit < 8 * static_cast<int>(sizeof Config.OptionBits); ++bit)
-      fields_.push_back({static_cast<uint16_t>(offsetof(SetupConfig, OptionBits) + bit / 8), 1,
-                         static_cast<uint8_t>(1u << (bit % 8)), false, OptionName(bit)});
+      fields_.push_back({.offset = static_cast<uint16_t>(offsetof(SetupConfig, OptionBits) + bit / 8),
+                         .size = 1,
+                         .bitMask = static_cast<uint8_t>(1u << (bit % 8)),
+                         .name = OptionName(bit)});
     Each(offsetof(SetupConfig, SystemPaths), sizeof(String<66>), kPathNames);
     Add(offsetof(SetupConfig, SortOrder), 1, "Sortierung");
     Add(offsetof(SetupConfig, SecondarySortOrder), 1, "zweite Sortierung");
@@ -102,7 +102,10 @@ class FieldTable {
 
  private:
   void Add(size_t offset, size_t size, std::string name, bool runState = false) {
-    fields_.push_back({static_cast<uint16_t>(offset), static_cast<uint16_t>(size), 0, runState, std::move(name)});
+    fields_.push_back({.offset = static_cast<uint16_t>(offset),
+                       .size = static_cast<uint16_t>(size),
+                       .runState = runState,
+                       .name = std::move(name)});
   }
   void Run(size_t offset, size_t size, std::string name) { Add(offset, size, std::move(name), true); }
   template <size_t N>
@@ -112,14 +115,6 @@ class FieldTable {
   std::vector<ConfigField> fields_;
 };
 
-const uint8_t* Bytes(const SetupConfig& record) { return reinterpret_cast<const uint8_t*>(&record); }
-uint8_t* Bytes(SetupConfig& record) { return reinterpret_cast<uint8_t*>(&record); }
-
-bool SameField(const ConfigField& f, const SetupConfig& a, const SetupConfig& b) {
-  if (f.bitMask != 0) return ((Bytes(a)[f.offset] ^ Bytes(b)[f.offset]) & f.bitMask) == 0;
-  return std::memcmp(Bytes(a) + f.offset, Bytes(b) + f.offset, f.size) == 0;
-}
-
 }  // namespace
 
 std::span<const ConfigField> ConfigFields() {
@@ -128,27 +123,12 @@ std::span<const ConfigField> ConfigFields() {
 }
 
 void CopyConfigField(int field, const SetupConfig& from, SetupConfig& to) {
-  const ConfigField& f = ConfigFields()[static_cast<size_t>(field)];
-  if (f.bitMask == 0) {
-    std::memcpy(Bytes(to) + f.offset, Bytes(from) + f.offset, f.size);
-    return;
-  }
-  uint8_t& byte = Bytes(to)[f.offset];
-  byte = static_cast<uint8_t>((byte & ~f.bitMask) | (Bytes(from)[f.offset] & f.bitMask));
+  CopyFieldValue(ConfigFields()[static_cast<size_t>(field)], RecordBytes(from), RecordBytes(to));
 }
 
 std::vector<int> MergeChangedSettings(const SetupConfig& loaded, const SetupConfig& mine, SetupConfig& merged) {
   std::vector<int> conflicts;
-  std::span<const ConfigField> fields = ConfigFields();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const ConfigField& f = fields[i];
-    if (f.runState || SameField(f, loaded, mine)) continue;
-    // The same change on both sides is no conflict.
-    if (!SameField(f, loaded, merged) && !SameField(f, mine, merged)) {
-      conflicts.push_back(static_cast<int>(i));
-      continue;
-    }
-    CopyConfigField(static_cast<int>(i), mine, merged);
-  }
+  for (size_t i : MergeChanges(ConfigFields(), RecordBytes(loaded), RecordBytes(mine), RecordBytes(merged), false))
+    conflicts.push_back(static_cast<int>(i));
   return conflicts;
 }

@@ -9,15 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/record_fields.h"
 #include "core/setup_config.h"
 
-struct ConfigField {
-  uint16_t offset;
-  uint16_t size;     // bytes; 1 for a single option bit
-  uint8_t bitMask;   // 0: the whole bytes; else the one option bit in its byte
-  bool runState;     // written by every save from the saving process (stamp, day flags)
-  std::string name;  // UTF-8, for the conflict box
-};
+// Option bytes are a field per bit; the run state (stamp, day flags) is
+// written by every save from the saving process. Names UTF-8, for the
+// conflict box.
+using ConfigField = RecordField;
 
 // Every byte of the record belongs to exactly one field (an option byte to
 // its eight bit fields).

@@ -11,22 +11,21 @@ namespace {
 // holds; a holder keeps it only for one re-read and one write.
 constexpr int kBatchRecordWaitMilliseconds = 30 * 1000;
 
-const uint8_t* Bytes(const UserRecord& user) { return reinterpret_cast<const uint8_t*>(&user); }
-uint8_t* Bytes(UserRecord& user) { return reinterpret_cast<uint8_t*>(&user); }
-
-#define USER_FIELD(kind, member, caption) \
-  UserField { caption, kind, offsetof(UserRecord, member), sizeof(UserRecord::member), 0, 0 }
-#define USER_TEXT(member, caption) USER_FIELD(FieldKind::kText, member, caption)
-#define USER_NUMBER(member, caption) USER_FIELD(FieldKind::kBytes, member, caption)
-#define USER_DATE(member, caption)                                                                \
-  UserField {                                                                                     \
-    caption, FieldKind::kText, offsetof(UserRecord, member), sizeof(UserRecord::member), 0,       \
-        offsetof(UserRecord, member##Century)                                                     \
+#define USER_FIELD(member, caption, isText) \
+  UserField { .offset = offsetof(UserRecord, member), .size = sizeof(UserRecord::member), .text = isText, .name = caption }
+#define USER_TEXT(member, caption) USER_FIELD(member, caption, true)
+#define USER_NUMBER(member, caption) USER_FIELD(member, caption, false)
+#define USER_DATE(member, caption)                                                                          \
+  UserField {                                                                                               \
+    .offset = offsetof(UserRecord, member), .size = sizeof(UserRecord::member), .text = true,               \
+    .pairedOffset = offsetof(UserRecord, member##Century), .pairedSize = sizeof(UserRecord::member##Century), \
+    .name = caption                                                                                         \
   }
 
 void AddBits(std::vector<UserField>& fields, size_t offset, const char* const names[8]) {
   for (uint8_t bit = 0; bit < 8; ++bit)
-    fields.push_back({names[bit], FieldKind::kBit, static_cast<uint16_t>(offset), 1, bit, 0});
+    fields.push_back({.offset = static_cast<uint16_t>(offset), .size = 1, .bitMask = static_cast<uint8_t>(1u << bit),
+                      .name = names[bit]});
 }
 
 std::vector<UserField> MakeUserFields() {
@@ -98,23 +97,6 @@ std::vector<UserField> MakeUserFields() {
   return f;
 }
 
-// A string[n] by what counts in it: its length and that many characters.
-bool SameText(const uint8_t* a, const uint8_t* b, size_t size) {
-  size_t capacity = size - 1;
-  size_t la = a[0] < capacity ? a[0] : capacity, lb = b[0] < capacity ? b[0] : capacity;
-  return la == lb && std::memcmp(a + 1, b + 1, la) == 0;
-}
-
-bool SameRange(FieldKind kind, const uint8_t* a, const uint8_t* b, size_t size) {
-  return kind == FieldKind::kText ? SameText(a, b, size) : std::memcmp(a, b, size) == 0;
-}
-
-constexpr size_t kCenturySize = sizeof(String<2>);
-
-bool Changed(const UserField& field, const UserRecord& from, const UserRecord& to) {
-  return !SameFieldValue(field, from, to);
-}
-
 }  // namespace
 
 const std::vector<UserField>& UserFields() {
@@ -123,49 +105,26 @@ const std::vector<UserField>& UserFields() {
 }
 
 bool SameFieldValue(const UserField& field, const UserRecord& a, const UserRecord& b) {
-  const uint8_t *pa = Bytes(a) + field.offset, *pb = Bytes(b) + field.offset;
-  if (field.kind == FieldKind::kBit) return ((pa[0] ^ pb[0]) >> field.bit & 1) == 0;
-  if (!SameRange(field.kind, pa, pb, field.size)) return false;
-  if (field.centuryOffset == 0) return true;
-  return SameText(Bytes(a) + field.centuryOffset, Bytes(b) + field.centuryOffset, kCenturySize);
+  return SameInField(field, RecordBytes(a), RecordBytes(b));
 }
 
 void CopyField(const UserField& field, const UserRecord& from, UserRecord& to) {
-  const uint8_t* source = Bytes(from) + field.offset;
-  uint8_t* target = Bytes(to) + field.offset;
-  if (field.kind == FieldKind::kBit) {
-    const uint8_t mask = static_cast<uint8_t>(1u << field.bit);
-    *target = static_cast<uint8_t>((*target & ~mask) | (*source & mask));
-    return;
-  }
-  std::memcpy(target, source, field.size);
-  if (field.centuryOffset != 0)
-    std::memcpy(Bytes(to) + field.centuryOffset, Bytes(from) + field.centuryOffset, kCenturySize);
+  CopyFieldValue(field, RecordBytes(from), RecordBytes(to));
 }
 
 std::vector<size_t> ConflictingFields(const UserRecord& loaded, const UserRecord& stored, const UserRecord& edited) {
-  std::vector<size_t> conflicts;
-  const auto& fields = UserFields();
-  for (size_t i = 0; i < fields.size(); ++i)
-    if (Changed(fields[i], loaded, edited) && Changed(fields[i], loaded, stored) &&
-        !SameFieldValue(fields[i], stored, edited))
-      conflicts.push_back(i);
-  return conflicts;
+  return ConflictingChanges(UserFields(), RecordBytes(loaded), RecordBytes(stored), RecordBytes(edited));
 }
 
 UserRecord MergeUser(const UserRecord& loaded, const UserRecord& stored, const UserRecord& edited, bool editedWins) {
   UserRecord merged = stored;
-  for (const UserField& field : UserFields()) {
-    if (!Changed(field, loaded, edited)) continue;
-    bool conflict = Changed(field, loaded, stored) && !SameFieldValue(field, stored, edited);
-    if (!conflict || editedWins) CopyField(field, edited, merged);
-  }
+  MergeChanges(UserFields(), RecordBytes(loaded), RecordBytes(edited), RecordBytes(merged), editedWins);
   return merged;
 }
 
 std::vector<std::string> FieldNames(const std::vector<size_t>& fields) {
   std::vector<std::string> names;
-  for (size_t f : fields) names.emplace_back(UserFields()[f].name);
+  for (size_t f : fields) names.push_back(UserFields()[f].name);
   return names;
 }
 

@@ -9,22 +9,16 @@
 #include <vector>
 
 #include "core/file_access.h"
+#include "core/record_fields.h"
 #include "userbase/user_record.h"
 
-// One field of UserRecord as the merge sees it. Every byte of the record
-// belongs to exactly one field; `attribute`, `attribute2` and the flag bytes
-// are a field per bit, and a date takes its century along.
-enum class FieldKind : uint8_t { kBytes, kText, kBit };
-struct UserField {
-  const char* name;  // cp437, as the sysop knows it
-  FieldKind kind;
-  uint16_t offset, size;  // kBit: the byte at offset, `bit` of it
-  uint8_t bit;
-  uint16_t centuryOffset;  // 0: none; a String<2> there belongs to the field
-};
+// The fields of UserRecord as the merge sees them (names cp437, as the sysop
+// knows them): `attribute`, `attribute2` and the flag bytes are a field per
+// bit, texts count by their characters, and a date takes its century along.
+using UserField = RecordField;
 const std::vector<UserField>& UserFields();
 
-// Field f holds the same value in both records (texts by their characters).
+// Field f holds the same value in both records.
 bool SameFieldValue(const UserField& field, const UserRecord& a, const UserRecord& b);
 void CopyField(const UserField& field, const UserRecord& from, UserRecord& to);
 

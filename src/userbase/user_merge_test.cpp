@@ -23,14 +23,15 @@ TEST(UserMergeTable, EveryBitOfTheRecordBelongsToOneField) {
   std::vector<int> owners(sizeof(UserRecord) * 8, 0);
   auto own = [&](size_t byte, int bit) { ++owners[byte * 8 + static_cast<size_t>(bit)]; };
   for (const UserField& f : UserFields()) {
-    if (f.kind == FieldKind::kBit) {
-      own(f.offset, f.bit);
+    if (f.bitMask != 0) {
+      for (int bit = 0; bit < 8; ++bit)
+        if (f.bitMask >> bit & 1) own(f.offset, bit);
       continue;
     }
     for (size_t b = f.offset; b < f.offset + f.size; ++b)
       for (int bit = 0; bit < 8; ++bit) own(b, bit);
-    if (f.centuryOffset)
-      for (size_t b = f.centuryOffset; b < f.centuryOffset + 3u; ++b)
+    if (f.pairedSize)
+      for (size_t b = f.pairedOffset; b < f.pairedOffset + f.pairedSize; ++b)
         for (int bit = 0; bit < 8; ++bit) own(b, bit);
   }
   for (size_t i = 0; i < owners.size(); ++i) ASSERT_EQ(owners[i], 1) << "byte " << i / 8 << " bit " << i % 8;
