@@ -25,51 +25,56 @@ std::string_view ShownHandle(const UserRecord& user, EmptyHandle emptyHandle) {
   return user.handle.empty() && emptyHandle == EmptyHandle::kShowsName ? user.name.view() : user.handle.view();
 }
 
+// Each value of the user line by its placeholder code, in one place for the
+// page and the JSON file: put.Number(code, value, width), put.Text(code,
+// text), put.Date(code, "MM-DD-YY").
+template <class Put>
+void PutUserLineValues(const Put& put, const UserRecord& user, int32_t number, int numberCode,
+                       EmptyHandle emptyHandle) {
+  uint16_t daysMember = DaysSinceText(user.firstDate.view());
+  put.Number(kUserRank, number, numberCode);
+  put.Text(kUserName, user.name.view());
+  put.Text(kUserHandle, ShownHandle(user, emptyHandle));
+  put.Text(kUserLocation, user.location.view());
+  put.Number(kUserSecurity, user.security, 5);
+  put.Number(kUserCalls, user.noCalls, 5);
+  put.Number(kUserUploads, user.uploads, 5);
+  put.Number(kUserUploadsK, user.uploadsK, 8);
+  put.Number(kUserDownloads, user.downloads, 5);
+  put.Number(kUserDownloadsK, user.downloadsK, 8);
+  put.Number(kUserMessages, user.msgsPosted, 5);
+  put.Number(kUserCredit, user.credit, 5);
+  put.Number(kUserAge, AgeOfDateText(user.birthDate.view()), 2);
+  put.Date(kUserBirthDate, user.birthDate.view());
+  put.Number(kUserDaysMember, daysMember, 3);
+  put.Number(kUserMonthsMember, daysMember / 30, 3);
+  put.Date(kUserFirstDate, user.firstDate.view());
+  put.Date(kUserLastDate, user.lastDate.view());
+}
+
+struct PageLine {
+  uint8_t* rows;
+  int row;
+  const UserLinePositions& positions;
+  void Number(int code, int32_t value, int width) const { PutNumber(rows, row, positions[code], value, width); }
+  void Text(int code, std::string_view text) const { PutText(rows, row, positions[code], text); }
+  void Date(int code, std::string_view dateText) const { PutDate(rows, row, positions[code], dateText); }
+};
+
+struct JsonLine {
+  const JsonEntry& entry;
+  void Number(int code, int32_t value, int) const { entry.Number(code, value); }
+  void Text(int code, std::string_view text) const { entry.Text(code, text); }
+  void Date(int code, std::string_view dateText) const { entry.Date(code, dateText); }
+};
+
 }  // namespace
 
 void PutUserLineJson(const JsonEntry& entry, const UserRecord& user, int32_t rank) {
-  std::string_view handle = ShownHandle(user, EmptyHandle::kShowsName);
-  uint16_t daysMember = DaysSinceText(user.firstDate.view());
-  entry.Number(kUserRank, rank);
-  entry.Text(kUserName, user.name.view());
-  entry.Text(kUserHandle, handle);
-  entry.Text(kUserLocation, user.location.view());
-  entry.Number(kUserSecurity, user.security);
-  entry.Number(kUserCalls, user.noCalls);
-  entry.Number(kUserUploads, user.uploads);
-  entry.Number(kUserUploadsK, user.uploadsK);
-  entry.Number(kUserDownloads, user.downloads);
-  entry.Number(kUserDownloadsK, user.downloadsK);
-  entry.Number(kUserMessages, user.msgsPosted);
-  entry.Number(kUserCredit, user.credit);
-  entry.Number(kUserAge, AgeOfDateText(user.birthDate.view()));
-  entry.Date(kUserBirthDate, user.birthDate.view());
-  entry.Number(kUserDaysMember, daysMember);
-  entry.Number(kUserMonthsMember, daysMember / 30);
-  entry.Date(kUserFirstDate, user.firstDate.view());
-  entry.Date(kUserLastDate, user.lastDate.view());
+  PutUserLineValues(JsonLine{entry}, user, rank, 0, EmptyHandle::kShowsName);
 }
 
 void FillUserLine(uint8_t* rows, int row, const UserLinePositions& positions,
                   const UserRecord& user, int32_t number, int numberCode, EmptyHandle emptyHandle) {
-  std::string_view handle = ShownHandle(user, emptyHandle);
-  uint16_t daysMember = DaysSinceText(user.firstDate.view());
-  PutNumber(rows, row, positions[kUserRank], number, numberCode);
-  PutText(rows, row, positions[kUserName], user.name.view());
-  PutText(rows, row, positions[kUserHandle], handle);
-  PutText(rows, row, positions[kUserLocation], user.location.view());
-  PutNumber(rows, row, positions[kUserSecurity], user.security, 5);
-  PutNumber(rows, row, positions[kUserCalls], user.noCalls, 5);
-  PutNumber(rows, row, positions[kUserUploads], user.uploads, 5);
-  PutNumber(rows, row, positions[kUserUploadsK], user.uploadsK, 8);
-  PutNumber(rows, row, positions[kUserDownloads], user.downloads, 5);
-  PutNumber(rows, row, positions[kUserDownloadsK], user.downloadsK, 8);
-  PutNumber(rows, row, positions[kUserMessages], user.msgsPosted, 5);
-  PutNumber(rows, row, positions[kUserCredit], user.credit, 5);
-  PutNumber(rows, row, positions[kUserAge], AgeOfDateText(user.birthDate.view()), 2);
-  PutDate(rows, row, positions[kUserBirthDate], user.birthDate.view());
-  PutNumber(rows, row, positions[kUserDaysMember], daysMember, 3);
-  PutNumber(rows, row, positions[kUserMonthsMember], daysMember / 30, 3);
-  PutDate(rows, row, positions[kUserFirstDate], user.firstDate.view());
-  PutDate(rows, row, positions[kUserLastDate], user.lastDate.view());
+  PutUserLineValues(PageLine{rows, row, positions}, user, number, numberCode, emptyHandle);
 }

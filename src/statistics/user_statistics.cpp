@@ -138,14 +138,17 @@ void ReadUserAt(DosFile& users, uint32_t r, UserRecord& user) {
   if (r < FileSizeRecords(users)) ReadUser(users, r, user);
 }
 
-void PutRecentJson(const JsonEntry& entry, const struct ActivityWindowSums& sums) {
-  entry.Number(kUserRecentCalls, sums.calls);
-  entry.Number(kUserRecentMessages, sums.msgs);
-  entry.Number(kUserRecentUploads, sums.uploads);
-  entry.Number(kUserRecentUploadsK, sums.uploadsK);
-  entry.Number(kUserRecentDownloads, sums.downloads);
-  entry.Number(kUserRecentDownloadsK, sums.downloadsK);
-  entry.Number(kUserActiveDays, std::min(Config.RecentDays, Config.ActivityDays));
+// The recent values by placeholder code and FormatNumber code, in one place
+// for the page and the JSON file: put(code, value, numberCode).
+template <class Put>
+void PutRecentValues(const Put& put, const struct ActivityWindowSums& sums) {
+  put(kUserRecentCalls, sums.calls, 5);
+  put(kUserRecentMessages, sums.msgs, 5);
+  put(kUserRecentUploads, sums.uploads, 5);
+  put(kUserRecentUploadsK, sums.uploadsK, 8);
+  put(kUserRecentDownloads, sums.downloads, 5);
+  put(kUserRecentDownloadsK, sums.downloadsK, 8);
+  put(kUserActiveDays, std::min(Config.RecentDays, Config.ActivityDays), 2);
 }
 
 void FillUserRow(DosFile& users, DosFile& activity, int list, DisplayDocument& document, int row,
@@ -156,17 +159,12 @@ void FillUserRow(DosFile& users, DosFile& activity, int list, DisplayDocument& d
   ReadActivityAt(activity, record, recent);
   auto sums = ActivityWindowSums(recent, Config.RecentDays);
   FillUserLine(document.rows, row, UserLinePart(columns), CurrentUser, rank, 2, EmptyHandle::kShowsName);
-  PlaceNumber(document, row, columns[kUserRecentCalls], sums.calls, 5);
-  PlaceNumber(document, row, columns[kUserRecentMessages], sums.msgs, 5);
-  PlaceNumber(document, row, columns[kUserRecentUploads], sums.uploads, 5);
-  PlaceNumber(document, row, columns[kUserRecentUploadsK], sums.uploadsK, 8);
-  PlaceNumber(document, row, columns[kUserRecentDownloads], sums.downloads, 5);
-  PlaceNumber(document, row, columns[kUserRecentDownloadsK], sums.downloadsK, 8);
-  PlaceNumber(document, row, columns[kUserActiveDays],
-              std::min(Config.RecentDays, Config.ActivityDays), 2);
+  PutRecentValues([&](int code, int32_t value, int numberCode) {
+    PlaceNumber(document, row, columns[code], value, numberCode);
+  }, sums);
   JsonEntry entry{EntryRow(json, rank), columns, kUserList};
   PutUserLineJson(entry, CurrentUser, rank);
-  PutRecentJson(entry, sums);
+  PutRecentValues([&](int code, int32_t value, int) { entry.Number(code, value); }, sums);
 }
 
 void WriteUserLists(DosFile& layouts, DosFile& users, DosFile& activity) {
