@@ -91,41 +91,45 @@ std::string_view ShownHandle(const CallRecord& call) {
   return call.handle.empty() ? call.name.view() : call.handle.view();
 }
 
-void FillCallerRow(DisplayDocument& document, int row, const PlaceholderColumns& at,
-                   const CallRecord& call, int number) {
-  std::string_view handle = ShownHandle(call);
+// Each value of a caller row by its placeholder code, in one place for the
+// page and the JSON file: put.Number(code, value, width), put.Text(code, text).
+template <class Put>
+void PutCallerValues(const Put& put, const CallRecord& call, int number) {
   // Two digits as the layouts expect them; a busy day's 100th call keeps
   // all its digits rather than showing as "10".
   int width = 2;
   for (int rest = number / 100; rest > 0; rest /= 10) ++width;
-  PlaceNumber(document, row, at[kCallerNumber], number, width);
-  PlaceValue(document, row, at[kCallerName], call.name.view());
-  PlaceValue(document, row, at[kCallerHandle], handle);
-  PlaceValue(document, row, at[kCallerCity], call.city.view());
-  PlaceValue(document, row, at[kCallerLogin], call.logonTime.view());
-  PlaceValue(document, row, at[kCallerLogoff], call.logoffTime.view());
-  if (call.rate == 0)
-    PlaceValue(document, row, at[kCallerRate], Config.LocalConnectText.view());
-  else
-    PlaceNumber(document, row, at[kCallerRate], call.rate, 5);
-  PlaceNumber(document, row, at[kCallerCalls], call.calls, 4);
-  PlaceValue(document, row, at[kCallerFlags], CallerFlagColumn(call.Flags));
-  PlaceNumber(document, row, at[kCallerLine], call.line, 2);
+  put.Number(kCallerNumber, number, width);
+  put.Text(kCallerName, call.name.view());
+  put.Text(kCallerHandle, ShownHandle(call));
+  put.Text(kCallerCity, call.city.view());
+  put.Text(kCallerLogin, call.logonTime.view());
+  put.Text(kCallerLogoff, call.logoffTime.view());
+  put.Number(kCallerRate, call.rate, 5);
+  put.Number(kCallerCalls, call.calls, 4);
+  put.Text(kCallerFlags, CallerFlagColumn(call.Flags));
+  put.Number(kCallerLine, call.line, 2);
 }
 
-// A local call's rate is 0; the list shows the local connect text for it.
-void PutCallerJson(const JsonEntry& shown, const CallRecord& call, int number) {
-  shown.Number(kCallerNumber, number);
-  shown.Text(kCallerName, call.name.view());
-  shown.Text(kCallerHandle, ShownHandle(call));
-  shown.Text(kCallerCity, call.city.view());
-  shown.Text(kCallerLogin, call.logonTime.view());
-  shown.Text(kCallerLogoff, call.logoffTime.view());
-  shown.Number(kCallerRate, call.rate);
-  shown.Number(kCallerCalls, call.calls);
-  shown.Text(kCallerFlags, CallerFlagColumn(call.Flags));
-  shown.Number(kCallerLine, call.line);
-}
+struct CallerPageRow {
+  DisplayDocument& document;
+  int row;
+  const PlaceholderColumns& at;
+  void Number(int code, int32_t value, int width) const {
+    // A local call's rate is 0; the list shows the local connect text for it.
+    if (code == kCallerRate && value == 0)
+      PlaceValue(document, row, at[code], Config.LocalConnectText.view());
+    else
+      PlaceNumber(document, row, at[code], value, width);
+  }
+  void Text(int code, std::string_view text) const { PlaceValue(document, row, at[code], text); }
+};
+
+struct CallerJsonRow {
+  const JsonEntry& shown;
+  void Number(int code, int32_t value, int) const { shown.Number(code, value); }
+  void Text(int code, std::string_view text) const { shown.Text(code, text); }
+};
 
 // Places the shown calls from the file's start; returns the next free row.
 int PlaceCallerRows(DosFile& calls, DisplayDocument& document, const LayoutConfig& layout,
@@ -145,8 +149,9 @@ int PlaceCallerRows(DosFile& calls, DisplayDocument& document, const LayoutConfi
       if (!IsCallerShown(call)) continue;
       int g = CallerGroup(call, groups);
       PlaceTemplateRow(document, row, layout, groupRows[g]);
-      FillCallerRow(document, row, columns[g], call, ++shown);
-      PutCallerJson(JsonEntry{EntryRow(json, shown), columns[g], kLastCallerList}, call, shown);
+      PutCallerValues(CallerPageRow{document, row, columns[g]}, call, ++shown);
+      JsonEntry entry{EntryRow(json, shown), columns[g], kLastCallerList};
+      PutCallerValues(CallerJsonRow{entry}, call, shown);
       ++row;
     }
     if (got < perBlock) break;
