@@ -4,8 +4,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/cp437.h"
 #include "core/program.h"
+#include "core/report.h"
 #include "core/state.h"
+#include "platform/failure_text.h"
 
 namespace {
 
@@ -112,6 +115,15 @@ bool CommitReplacementsOrReport(ReplacementFile* const* replacements, size_t cou
 void DropReplacement(ReplacementFile& replacement) {
   RemoveExitUndo(RemoveTemporaryUndo, &replacement);
   RemoveTemporary(replacement);
+}
+
+bool WriteReplacementOrReport(ReplacementFile& replacement, std::string_view bytes) {
+  os::Files& files = os::CurrentFiles();
+  if (files.Write(replacement.file.handle, bytes.data(), bytes.size()) == 0) return true;
+  std::string_view cause = os::FailureCauseText(files.LastFailureCause(), false);
+  WriteLine("  ! Schreibfehler in " + cp437::FromUtf8(replacement.target) + ": " + std::string(cause));
+  DropReplacement(replacement);
+  return false;
 }
 
 bool CommitReplacementOrReport(ReplacementFile& replacement) {

@@ -40,6 +40,11 @@ bool CommitReplacementOrReport(ReplacementFile& replacement);
 bool CommitReplacementsOrReport(ReplacementFile* const* replacements, size_t count);
 // Removes the temporary file unused; the target stays as it was.
 void DropReplacement(ReplacementFile& replacement);
+// Writes `bytes` into the new file without ending the run on a failure, for
+// files whose failure must cost only themselves (the web outputs beside a
+// task's display files). False after one report line naming the target; the
+// temporary file is then removed and the former target kept.
+bool WriteReplacementOrReport(ReplacementFile& replacement, std::string_view bytes);
 
 // A task that replaces many files (the lists' display files) opens a batch;
 // FinishReplacement then hands each file to it, and the batch's end commits

@@ -3,10 +3,8 @@
 #include <cstdio>
 
 #include "core/file_access.h"
-#include "core/report.h"
 #include "display/list_json.h"
 #include "platform/cp437.h"
-#include "platform/failure_text.h"
 #include "platform/os.h"
 #include "platform/path_names.h"
 
@@ -141,18 +139,14 @@ bool OpenWebPage(ReplacementFile& page, DisplaySink& sink, std::string_view file
 }
 
 void FinishWebPage(ReplacementFile& page, DisplaySink& sink) {
-  os::Files& files = os::CurrentFiles();
   // Not through WriteBytes, which ends the run: a full disk under the web
   // directory must not cost the display files of the same task.
-  if (files.Write(page.file.handle, sink.pending.data(), sink.pending.size()) != 0) {
-    std::string_view cause = os::FailureCauseText(files.LastFailureCause(), false);
-    WriteLine("  ! Schreibfehler in " + cp437::FromUtf8(page.target) + ": " + std::string(cause));
+  bool written = WriteReplacementOrReport(page, sink.pending);
+  sink.pending.clear();
+  if (!written) {
     failedDirectory = ActiveWebSettings().htmlDirectory;
-    DropReplacement(page);
-    sink.pending.clear();
     return;
   }
-  sink.pending.clear();
   FinishReplacement(page);
   pagesWritten = true;
 }
