@@ -141,7 +141,12 @@ void WriteListJson(const ListJson& list, std::string_view displayName) {
     return;
   }
   std::string text = ListJsonText(list, IsoTimeWithOffset(os::CurrentClock().Now()));
-  WriteBytes(replacement.file, text.data(), text.size());
+  // A full disk under the json directory costs only the JSON files, not the
+  // display files of the same task.
+  if (!WriteReplacementOrReport(replacement, text)) {
+    refusedDirectory = directory;
+    return;
+  }
   // With the task's display files, so the JSON never tells of another run than they do.
   FinishReplacement(replacement);
 }

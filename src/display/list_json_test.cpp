@@ -147,4 +147,20 @@ TEST_F(ListJsonFile, OffWithoutADirectoryAndOneReportForAMissingOne) {
   EXPECT_FALSE(std::filesystem::exists(fake->Host("no")));
 }
 
+// A full disk under the json directory costs the JSON files, not the run:
+// one report line, no temporary file, the other lists not tried.
+TEST_F(ListJsonFile, AFullDiskCostsOnlyTheJsonFiles) {
+  std::string directory = fake->Host("web/json");
+  std::filesystem::create_directories(directory);
+  UseDirectory(directory);
+  BeginReplacementBatch();
+  fake->FailWriteAfter(1);
+  WriteListJson(list, "ONE");
+  WriteListJson(list, "TWO");
+  EndReplacementBatch();
+  EXPECT_NE(fake->output.find("Schreibfehler in " + directory + "/ONE.json"), std::string::npos) << fake->output;
+  EXPECT_EQ(std::count(fake->output.begin(), fake->output.end(), '\n'), 1) << fake->output;
+  EXPECT_TRUE(std::filesystem::is_empty(directory));
+}
+
 }  // namespace
